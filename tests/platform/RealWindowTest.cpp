@@ -1,79 +1,212 @@
-// The engine with a real window on an X display (CI runs the tests under Xvfb).
+// test-lock: x-display
+// The engine with a real window on an X display (CI runs the tests under Xvfb at 1024x768, with
+// no window manager and no sound device).
 #include "platform/FileSystem.h"
+#include "platform/ViewFit.h"
 #include "support/HeadlessEngine.h"
+#include "support/XScreenShot.h"
 
 #include <cstdlib>
 
 namespace {
 
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+constexpr int kMark = 40;  // corner squares of the view, in view pixels
+constexpr std::uint32_t kGrey = 0x808080, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
 int g_nFrames = 0;
 int g_nRestores = 0;
+int g_nFramesInSecond = 0;
+
 bool CountRestore()
 {
     ++g_nRestores;
     return false;
 }
+
+void DrawSquare(IEngine& engine, float x, float y, float size, std::uint32_t rgb)
+{
+    EngineQuad quad;
+    const float xs[4] = {x, x + size, x + size, x}, ys[4] = {y, y, y + size, y + size};
+    for (int i = 0; i < 4; ++i) {
+        quad.v[i].x = xs[i];
+        quad.v[i].y = ys[i];
+        quad.v[i].col = 0xFF000000u | rgb;
+    }
+    engine.RenderQuad(quad);
+}
+
 bool DrawThreeFrames()
 {
     IEngine* engine = engine2dCreate(kEngineVersion);
     engine->BeginScene();
     engine->Clear(0xFF102030);
-    EngineQuad quad;
-    const float xs[4] = {0, 100, 100, 0}, ys[4] = {0, 0, 100, 100};
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = xs[i];
-        quad.v[i].y = ys[i];
-        quad.v[i].col = 0xFFFFFF00;
-    }
-    engine->RenderQuad(quad);
+    DrawSquare(*engine, 0, 0, 100, kYellow);
     engine->EndScene();
     engine->Release();
     return ++g_nFrames == 3;
 }
 
-TEST(RealWindow, OpensDrawsPresentsAndClosesOnTheDisplay)
+// The view with a square of its own colour in each corner.
+bool DrawMarkedCorners()
 {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0')
-        GTEST_SKIP() << "no X display";
-    const std::string root = MakeTempRoot();
-    fs_layer::SetRootFolder(root);
-    EngineSetOptions(EngineOptions());
-    {
-        EnginePtr engine(engine2dCreate(kEngineVersion));
-        ASSERT_NE(engine, nullptr);
-        engine->SetState(EState::Title, "Palmora test");
-        engine->SetState(EState::Windowed, true);
-        engine->SetState(EState::FrameFunc, &DrawThreeFrames);
-        ASSERT_TRUE(engine->Initiate());
-        EXPECT_FALSE(engine->IsHeadless());
-        int width = 0, height = 0, bpp = 0;
-        engine->GetDesktopSize(width, height, bpp);
-        EXPECT_GT(width, 0);
-        EXPECT_GT(height, 0);
-        EXPECT_TRUE(engine->RunMainLoop());
-        EXPECT_EQ(g_nFrames, 3);
-        ASSERT_TRUE(engine->SaveScreenshot((root + "/shot.png").c_str()));
-        const HTexture shot = engine->TextureLoad("shot.png");
-        ASSERT_NE(shot, 0u);
-        const std::uint32_t* p = engine->TextureLock(shot, true, 50, 50, 60, 1);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p[0], 0xFFFFFF00u);
-        EXPECT_EQ(p[59], 0xFF102030u);
-        engine->TextureUnlock(shot);
-
-        // Switching to full screen and back rebuilds like a display reset: the game is told.
-        engine->SetState(EState::RestoreFunc, &CountRestore);
-        engine->SetState(EState::Windowed, false);
-        EXPECT_EQ(engine->GetState(EState::Windowed), 0);
-        engine->SetState(EState::Windowed, true);
-        EXPECT_EQ(g_nRestores, 2);
-        g_nFrames = 0;
-        EXPECT_TRUE(engine->RunMainLoop());
-        engine->Shutdown();
-    }
-    fs_layer::SetRootFolder(fs_layer::DefaultRootFolder());
-    RemoveTree(root);
+    IEngine* engine = engine2dCreate(kEngineVersion);
+    engine->BeginScene();
+    engine->Clear(0xFF000000u | kGrey);
+    DrawSquare(*engine, 0, 0, kMark, kRed);
+    DrawSquare(*engine, kViewWidth - kMark, 0, kMark, kGreen);
+    DrawSquare(*engine, 0, kViewHeight - kMark, kMark, kBlue);
+    DrawSquare(*engine, kViewWidth - kMark, kViewHeight - kMark, kMark, kYellow);
+    engine->EndScene();
+    engine->Release();
+    return ++g_nFrames == 3;
 }
 
+bool CountFramesOfTheSecondSecond()
+{
+    IEngine* engine = engine2dCreate(kEngineVersion);
+    const float time = engine->GetTime();
+    engine->BeginScene();
+    engine->Clear(0xFF000000u | kGrey);
+    engine->EndScene();
+    engine->Release();
+    if (time >= 0.5f && time < 1.5f)
+        ++g_nFramesInSecond;
+    return time >= 1.5f;
+}
+
+// The X screen shows the marked view, scaled evenly and centred; bars, if any, stay black.
+void ExpectWholeViewOnTheScreen()
+{
+    XScreenShot shot;
+    ASSERT_TRUE(GrabXScreen(shot));
+    const ViewRect view = FitView(kViewWidth, kViewHeight, shot.width, shot.height);
+    const int left = view.x + 3, top = view.y + 3;
+    const int right = view.x + view.width - 4, bottom = view.y + view.height - 4;
+    EXPECT_EQ(shot.At(left, top), kRed);
+    EXPECT_EQ(shot.At(right, top), kGreen);
+    EXPECT_EQ(shot.At(left, bottom), kBlue);
+    EXPECT_EQ(shot.At(right, bottom), kYellow);
+    EXPECT_EQ(shot.At(shot.width / 2, shot.height / 2), kGrey);
+    const int side = kMark * view.width / kViewWidth;  // a corner square keeps its shape
+    EXPECT_EQ(shot.At(left + side - 6, top + side - 6), kRed);
+    EXPECT_EQ(shot.At(left + side + 3, top + side + 3), kGrey);
+    if (view.x > 0) {
+        EXPECT_EQ(shot.At(0, shot.height / 2), 0u);
+    }
+    if (view.y > 0) {
+        EXPECT_EQ(shot.At(shot.width / 2, 0), 0u);
+    }
+}
+
+// One engine per test over a root folder of its own; skipped without an X display.
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0')
+            GTEST_SKIP() << "no X display";
+        m_root = MakeTempRoot();
+        fs_layer::SetRootFolder(m_root);
+        EngineSetOptions(EngineOptions());
+        m_pEngine.reset(engine2dCreate(kEngineVersion));
+        ASSERT_NE(m_pEngine, nullptr);
+        g_nFrames = 0;
+    }
+
+    void TearDown() override
+    {
+        if (m_pEngine != nullptr)
+            m_pEngine->Shutdown();
+        m_pEngine.reset();
+        if (m_root.empty())
+            return;
+        fs_layer::SetRootFolder(fs_layer::DefaultRootFolder());
+        RemoveTree(m_root);
+    }
+
+    void RunAgain()
+    {
+        g_nFrames = 0;
+        EXPECT_TRUE(m_pEngine->RunMainLoop());
+    }
+
+    std::string m_root;
+    EnginePtr m_pEngine;
+};
+
 }  // namespace
+
+TEST_F(RealWindow, OpensDrawsPresentsAndClosesOnTheDisplay)
+{
+    IEngine* engine = m_pEngine.get();
+    engine->SetState(EState::Title, "Palmora test");
+    engine->SetState(EState::Windowed, true);
+    engine->SetState(EState::FrameFunc, &DrawThreeFrames);
+    ASSERT_TRUE(engine->Initiate());
+    EXPECT_FALSE(engine->IsHeadless());
+    int width = 0, height = 0, bpp = 0;
+    engine->GetDesktopSize(width, height, bpp);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_TRUE(engine->RunMainLoop());
+    EXPECT_EQ(g_nFrames, 3);
+    ASSERT_TRUE(engine->SaveScreenshot((m_root + "/shot.png").c_str()));
+    const HTexture shot = engine->TextureLoad("shot.png");
+    ASSERT_NE(shot, 0u);
+    const std::uint32_t* p = engine->TextureLock(shot, true, 50, 50, 60, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 0xFFFFFF00u);
+    EXPECT_EQ(p[59], 0xFF102030u);
+    engine->TextureUnlock(shot);
+
+    // Switching to full screen and back rebuilds like a display reset: the game is told.
+    engine->SetState(EState::RestoreFunc, &CountRestore);
+    engine->SetState(EState::Windowed, false);
+    EXPECT_EQ(engine->GetState(EState::Windowed), 0);
+    engine->SetState(EState::Windowed, true);
+    EXPECT_EQ(g_nRestores, 2);
+    RunAgain();
+}
+
+TEST_F(RealWindow, FullScreenShowsTheWholeViewScaledEvenlyAndCentred)
+{
+    // Without a window manager nobody resizes a window that asks for full screen: the engine must
+    // cover the display itself, whether it starts so or switches later (Alt+Enter).
+    IEngine* engine = m_pEngine.get();
+    engine->SetState(EState::ScreenWidth, kViewWidth);
+    engine->SetState(EState::ScreenHeight, kViewHeight);
+    engine->SetState(EState::Windowed, false);
+    engine->SetState(EState::FrameFunc, &DrawMarkedCorners);
+    ::testing::internal::CaptureStderr();
+    const bool initiated = engine->Initiate();
+    // No sound device here: the audio libraries' complaints stay off stderr.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(initiated);
+    RunAgain();
+    {
+        SCOPED_TRACE("started full screen");
+        ExpectWholeViewOnTheScreen();
+    }
+    engine->SetState(EState::Windowed, true);
+    RunAgain();
+    engine->SetState(EState::Windowed, false);
+    RunAgain();
+    {
+        SCOPED_TRACE("switched back to full screen");
+        ExpectWholeViewOnTheScreen();
+    }
+}
+
+TEST_F(RealWindow, FramesAreHeldToSixtyASecondWithoutVerticalSync)
+{
+    // Xvfb has no vertical sync; an unheld loop would draw hundreds of frames a second there.
+    m_pEngine->SetState(EState::Windowed, true);
+    m_pEngine->SetState(EState::FrameFunc, &CountFramesOfTheSecondSecond);
+    ASSERT_TRUE(m_pEngine->Initiate());
+    EXPECT_TRUE(m_pEngine->RunMainLoop());
+    EXPECT_LE(g_nFramesInSecond, 63);
+    EXPECT_GE(g_nFramesInSecond, 10);  // it does run (a busy machine may not reach 60)
+}

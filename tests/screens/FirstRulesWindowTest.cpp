@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,8 @@ protected:
         RegisterGameScreens();
     }
 
-    // A player who has been on the map and played, but never at the table about to be dealt:
-    // its first game opens the rules window. The move lamp's windows were seen long ago.
+    // A player who has never been at the table about to be dealt: its first game opens the rules
+    // window. The move lamp's windows were seen long ago.
     void SavePlayer(bool storyStarted)
     {
         fs_layer::SetRootFolder(m_root);
@@ -116,10 +118,11 @@ TEST_F(FirstRulesWindowTest, UnderTheFirstLevelsRulesWindowACombosTextStaysAndAC
     // plays it, and a press on the window where a card lies under it lifts nothing.
     SavePlayer(true);
     std::string script = Click(5, kStorySign) + Click(480, kPlay) + Shot(820, "rules_dealt");
-    script += Carry(830, {kNineOfSpades, kOnTen}) + Carry(860, {kEightOfDiamonds, kOnNine});
-    for (int frame = 890; frame < 1070; frame += 30)
-        script += MoveTo(frame, frame % 60 == 0 ? kOnRulesWindow : kSky);
-    script += Shot(884, "rules_combo_10") + Shot(1074, "rules_combo_200");
+    script += Carry(830, {kNineOfSpades, kOnTen}) + Carry(860, {kEightOfDiamonds, kOnNine});  // let go at 874
+    script += Shot(884, "rules_combo_10");
+    for (int i = 0; i < 6; ++i)
+        script += MoveTo(890 + 30 * i, i % 2 == 0 ? kOnRulesWindow : kSky);
+    script += Shot(1074, "rules_combo_200");
     script += Click(1080, kStock) + Carry(1110, {kWaste, kOnRulesWindow}) + MoveTo(1130, kSky);
     script += Shot(1150, "rules_card_released_on_it");
     script += Carry(1160, {kWaste, kOnEight}) + Shot(1200, "rules_next_drag");
@@ -140,7 +143,7 @@ TEST_F(FirstRulesWindowTest, UnderTheFirstLevelsRulesWindowACombosTextStaysAndAC
 
 TEST_F(FirstRulesWindowTest, ACardCarriedAcrossGolfsRulesWindowIsPlayedWhereItIsReleased)
 {
-    // A newcomer's first classic table: two turns of the stock bring the nine of clubs; the
+    // A newcomer's first classic table: two turns of the stock bring the nine of diamonds; the
     // eight of clubs is carried through the rules window and let go over the waste, the seven
     // straight there after it.
     SavePlayer(false);

@@ -134,6 +134,10 @@ void CStoryScreen2::Init()
     CreateSlots();
     m_pPlayLight = MakeInstance(m_pFrontGroup.get(), kModule, "but_play_light", true);
     m_pPlayLight->Play(true);
+    // A map that comes in without a journey shows the player's levels from its first frame, not
+    // the padlocks its parts are drawn with; they are bound again when it comes to rest.
+    if (m_nPreviousLocation == -1)
+        BindLevelButtons(0);
 }
 
 void CStoryScreen2::LoadModules()

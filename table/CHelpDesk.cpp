@@ -120,6 +120,7 @@ CHelpDesk::CHelpDesk(IGameController* controller, CFAnimationInstance* panel, in
     if (m_pLearnButton != nullptr)
         m_pArea->AddChild(m_pLearnButton.get());
     m_pArea->OnMouseOver += MakeDelegate(this, &CHelpDesk::OnAreaOver);
+    m_pArea->OnMouseLeave += MakeDelegate(this, &CHelpDesk::OnAreaLeave);
     m_pCatcher->OnMouseEnter += MakeDelegate(this, &CHelpDesk::OnCatcherEnter);
     m_pInput->Add(m_pCatcher.get());
 }
@@ -183,6 +184,9 @@ void CHelpDesk::SetRulesIndex(int index)
 
 void CHelpDesk::ShowComboMessage(int category, int chain)
 {
+    // The big window shows the rules the player is reading; combos are told in the small view.
+    if (IsBigView())
+        return;
     if (m_pText != nullptr)
         m_pText->PlayCommandSection("hide", false);
     m_nTextMode = kComboMessage;
@@ -342,9 +346,8 @@ void CHelpDesk::FitTextToWindow()
 void CHelpDesk::FinishOpening(bool big)
 {
     m_nView = big ? kBig : kSmall;
-    const bool shown = RefreshText();
-    // A combo message has no big form: the big view then keeps the text hidden.
-    if (m_pText != nullptr && (shown || m_nTextMode == kRulesText || !big)) {
+    RefreshText();
+    if (m_pText != nullptr) {
         m_pText->SetVisible(true);
         m_pText->PlayCommandSection("show", false);
     }
@@ -391,32 +394,26 @@ void CHelpDesk::Render()
     m_pInput->Render();
 }
 
-bool CHelpDesk::RefreshText()
+void CHelpDesk::RefreshText()
 {
     if (m_pText == nullptr)
-        return false;
+        return;
     const bool big = IsBigView();
-    std::string name;
-    if (m_nTextMode == kRulesText) {
-        name = RulesEffectName(m_nRulesIndex, big);
-    } else if (!big) {
-        name = ComboEffectName(m_nComboCategory, m_nComboChain);
-    } else {
-        m_pText->SetVisible(false);
-        return false;
-    }
+    // A combo message has no big form: the big view goes back to the rules.
+    if (big)
+        m_nTextMode = kRulesText;
+    const std::string name = m_nTextMode == kRulesText ? RulesEffectName(m_nRulesIndex, big)
+                                                        : ComboEffectName(m_nComboCategory, m_nComboChain);
     if (g_pResource == nullptr || !m_pText->LoadEffect(g_pResource, kModule, name.c_str()))
-        return false;
+        return;
     m_textEffect = name;
     if (big)
         FitTextToWindow();
-    // An open view shows the new text at once (a combo message in the big view had hidden it);
-    // an opening view shows it when the slide has arrived.
+    // An open view shows the new text at once; an opening view shows it when the slide has arrived.
     if (m_nView == kSmall || m_nView == kBig)
         m_pText->SetVisible(true);
     // Loading replaced the text's parts: buttons on the old ones must go at once.
     RebuildLinks();
-    return true;
 }
 
 void CHelpDesk::DropLinks()
@@ -548,6 +545,13 @@ void CHelpDesk::OnLinkLeave(CFObject*, int)
 void CHelpDesk::OnAreaOver(CFObject*, int)
 {
     m_bOverBigWindow = m_nView == kBig;
+}
+
+// The screen-wide catcher is entered only once: leaving the window back onto the table is seen
+// by the window's own area.
+void CHelpDesk::OnAreaLeave(CFObject*, int)
+{
+    m_bOverBigWindow = false;
 }
 
 void CHelpDesk::OnCatcherEnter(CFObject*, int)

@@ -55,6 +55,7 @@ public:
     void OnLinkEnter(CFObject* sender, int state);
     void OnLinkLeave(CFObject* sender, int state);
     void OnAreaOver(CFObject* sender, int state);
+    void OnAreaLeave(CFObject* sender, int state);
     void OnCatcherEnter(CFObject* sender, int state);
 
     // ---- Queries for the controller and tests -------------------------------------------------
@@ -83,7 +84,7 @@ private:
     void ShowSlide();
     bool IsBigView() const { return m_nView == kBig || m_nView == kOpeningBig; }
     void FinishOpening(bool big);
-    bool RefreshText();                            // true when a new text effect was loaded
+    void RefreshText();
     bool BigWindowBounds(float& x, float& y, float& w, float& h) const;
     void FitTextToWindow();                        // the long rules wrapped to the window's width
     void DropLinks();

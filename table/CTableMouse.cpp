@@ -64,9 +64,11 @@ void CTableMouse::SampleMouse()
             s.m_bRightRelease = mouse->GetButtonEvent() == CFMouse::kEventReleased;
         }
     }
-    // A replay or an open help window owns the mouse: the table sees no button at all.
+    // A replay owns the mouse, and so does the big help window under it; but a release that
+    // ends a drag is the table's wherever it falls: held cards always land or fly back.
     ITableHost* host = m_table.GetHost();
-    if (host->IsReplaying() || host->IsHelpWindowShown()) {
+    const bool endsDrag = s.m_nButtonEvent == CFMouse::kEventReleased && m_table.IsHolding();
+    if (host->IsReplaying() || (host->IsHelpWindowShown() && !endsDrag)) {
         s.m_nButtonEvent = CFMouse::kEventNone;
         s.m_bRightRelease = false;
     }

@@ -166,6 +166,8 @@ TEST_F(CHelpDeskTest, TheRulesButtonTogglesSmallAndBigAndTheBigViewCatchesTheWho
     EXPECT_FALSE(m_pDesk->IsOverBigWindow());
     Frame(400, y + 10);
     EXPECT_TRUE(m_pDesk->IsOverBigWindow());
+    Frame(10, 10);  // back on the table: the catcher is not entered again, the window is left
+    EXPECT_FALSE(m_pDesk->IsOverBigWindow());
 
     ClickRulesButton();
     Settle();
@@ -236,11 +238,12 @@ TEST_F(CHelpDeskTest, ComboMessagesReplaceTheRulesUntilTheRulesAreAskedBack)
     m_pDesk->ShowRulesText();
     EXPECT_EQ(m_pDesk->GetTextMode(), CHelpDesk::kRulesText);
     EXPECT_EQ(m_pDesk->GetTextEffect(), "rules_1_short");
-    // In the big view a combo message is not shown at all.
+    // In the big view a combo message is not shown at all: the rules stay.
     ClickRulesButton();
     Settle();
     m_pDesk->ShowComboMessage(0, 1);
-    EXPECT_FALSE(m_pDesk->GetText()->IsVisible());
+    EXPECT_TRUE(m_pDesk->GetText()->IsVisible());
+    EXPECT_EQ(m_pDesk->GetTextMode(), CHelpDesk::kRulesText);
     EXPECT_EQ(m_pDesk->GetTextEffect(), "rules_1_long");
 }
 
@@ -290,15 +293,10 @@ TEST_F(CHelpDeskTest, TheBigTextsMarkPartsGetButtonsAndEveryRebuildReplacesThem)
     const int roots = m_pDesk->GetInput()->GetRootCount();
     EXPECT_EQ(roots, 3);  // the catcher, the mark button, the link area
 
-    // Reloading the text replaces its parts: the buttons follow the new ones at once.
+    // A combo leaves the big text and its buttons as they are.
     m_pDesk->ShowComboMessage(2, 3);
-    EXPECT_FALSE(m_pDesk->GetText()->IsVisible());
-    m_pDesk->ShowRulesText();
     EXPECT_TRUE(m_pDesk->GetText()->IsVisible());
     ASSERT_EQ(m_pDesk->GetMarkButtonCount(), 1);
-    const CFAnimationInstance* mark = m_pDesk->GetMarkButton(0)->GetAttachedAnimation(0);
-    ASSERT_NE(mark->GetParent(), nullptr);
-    EXPECT_EQ(mark->GetParent()->GetParent(), m_pDesk->GetText());
     EXPECT_EQ(m_pDesk->GetInput()->GetRootCount(), 3);
     Frame();
 
@@ -314,11 +312,21 @@ TEST_F(CHelpDeskTest, TheBigTextsMarkPartsGetButtonsAndEveryRebuildReplacesThem)
     EXPECT_EQ(m_pDesk->GetView(), CHelpDesk::kSmall);
     EXPECT_EQ(m_pDesk->GetMarkButtonCount(), 0);
     EXPECT_EQ(m_pDesk->GetInput()->GetRootCount(), 2);
+    m_pDesk->ShowComboMessage(1, 9);  // told in the small view meanwhile
+    EXPECT_EQ(m_pDesk->GetTextEffect(), "text_mess_12");
     for (int i = 0; i < 60 && m_pDesk->GetView() == CHelpDesk::kSmall; ++i)
         Frame();
     EXPECT_EQ(m_pDesk->GetView(), CHelpDesk::kOpeningBig);
     Settle();
     EXPECT_EQ(m_pDesk->GetView(), CHelpDesk::kBig);
+    // The big window comes back with the rules, and the buttons follow the reloaded text's parts.
+    EXPECT_TRUE(m_pDesk->GetText()->IsVisible());
+    EXPECT_EQ(m_pDesk->GetTextEffect(), "rules_1_long");
+    ASSERT_EQ(m_pDesk->GetMarkButtonCount(), 1);
+    const CFAnimationInstance* mark = m_pDesk->GetMarkButton(0)->GetAttachedAnimation(0);
+    ASSERT_NE(mark->GetParent(), nullptr);
+    EXPECT_EQ(mark->GetParent()->GetParent(), m_pDesk->GetText());
+    EXPECT_EQ(m_pDesk->GetInput()->GetRootCount(), 3);
 }
 
 TEST_F(CHelpDeskTest, TheRulesButtonGlowsAtMostThreeTimesAKindAndThenReturnsToNormal)

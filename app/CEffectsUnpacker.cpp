@@ -63,14 +63,14 @@ enum class ESource { kRead, kNone, kLink };
 ESource ReadSource(IEngine* engine, const std::string& source, const std::string& target,
                    std::vector<std::uint8_t>& bytes)
 {
-    std::string why;
+    host_files::FileReason why;
     const host_files::ERead read = fs_layer::ReadWithoutLink(source, bytes, kJ2kMaxFileSize, &why);
     if (read == host_files::ERead::kRead)
         return ESource::kRead;
     if (read != host_files::ERead::kLink)
         return ESource::kNone;
     if (engine != nullptr)
-        engine->Log("[W] File %s: %s; it is not read, and %s is not made", source.c_str(), why.c_str(), target.c_str());
+        engine->Log("[W] File %s: %s; it is not read, and %s is not made", source.c_str(), why.Text().c_str(), target.c_str());
     return ESource::kLink;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/TraceEvent.h"
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/IniStore.h"
 #include "platform/SingleInstance.h"
 #include "platform/StopSignals.h"
 #include "progress/CHiScoreTable.h"
@@ -162,15 +163,26 @@ bool HoldsGameData()
 // file of this user's that the next write would copy into the folder. Nor is a second name that
 // someone else may have given to a file of hers. Either may be hers (a backup kept as a hard
 // link), so it is left as it is, the player is told, and this run keeps its settings in memory.
+// So is a configuration that can't be opened or read (root's, after a run under sudo): her
+// settings are in it, and the next start reads it again.
 bool KeepConfigAside()
 {
     std::vector<std::uint8_t> bytes;
-    std::string why;
-    // Room for no byte: only whether the name is taken as the player's is asked here.
-    if (fs_layer::ReadWithoutLink(kConfigFile, bytes, 0, &why) != host_files::ERead::kLink)
-        return false;
-    store_notices::NotRead(kConfigFile, why);
-    return true;
+    host_files::FileReason why;
+    switch (fs_layer::ReadWithoutLink(kConfigFile, bytes, IniStore::kMaxFileBytes, &why)) {
+    case host_files::ERead::kLink:
+        store_notices::NotRead(ERefusal::kNotTaken, kConfigFile, why);
+        return true;
+    case host_files::ERead::kUnreadable:
+        store_notices::NotRead(ERefusal::kUnreadable, kConfigFile, why);
+        return true;
+    case host_files::ERead::kRead:
+    case host_files::ERead::kTooLarge:
+    case host_files::ERead::kMissing:
+    case host_files::ERead::kNotAFile:
+        break;
+    }
+    return false;
 }
 
 // False when the conversion was abandoned: the program then ends without showing anything.
@@ -291,9 +303,9 @@ EStart CreateServices(IEngine& engine, GameServices& services)
         engine.Log("[E] file effects/effects.as not loaded");
     if (CStopSignals::Received())
         return EStart::kStopped;
-    const std::string failure = ShellResourceFailure();
-    if (!failure.empty()) {
-        std::fprintf(stderr, "%s\n", failure.c_str());  // the log has it already
+    const Refusal failure = ShellResourceFailure();
+    if (failure.IsSet()) {
+        std::fprintf(stderr, "%s\n", failure.StderrLine().c_str());  // the log has it already
         return EStart::kFailed;
     }
     services.hiScoreTable.Create();

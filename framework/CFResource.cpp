@@ -204,11 +204,13 @@ void CFResource::LoadScript(const char* path)
     cache_key::RemoveLeftovers();
     host_files::FileTime scriptTime = 0;
     const bool scriptBeside = fs_layer::GetModifiedTime(path, scriptTime);
-    std::string why;
+    host_files::FileReason why;
     const bool cacheKept = !fs_layer::OthersMayWriteBeside(cachePath, &why);
-    if (!cacheKept)
+    if (!cacheKept) {
+        m_cacheUnused = "no byte-code cache " + cachePath + " is used or written here: " + why.Text();
         m_pEngine->Log("%s Resource: No byte-code cache %s is used or written here: %s", scriptBeside ? "[I]" : "[E]",
-                       cachePath.c_str(), why.c_str());
+                       cachePath.c_str(), why.Text().c_str());
+    }
 
     asIScriptModule* module = cacheKept ? LoadCachedModule(cachePath, scriptBeside, scriptTime) : nullptr;
     if (module == nullptr && CStopSignals::Received())
@@ -226,10 +228,10 @@ void CFResource::LoadScript(const char* path)
         RefuseScript(stopped.empty() ? std::string("Script ") + path + " declares no graphics module" : stopped);
 }
 
-void CFResource::RefuseScript(const std::string& why)
+void CFResource::RefuseScript(std::string what, host_files::FileReason why)
 {
-    m_pEngine->Log("[E] Resource: %s", why.c_str());
-    m_loadFailure = why;
+    m_loadFailure = Refusal::Start("Resource", std::move(what), std::move(why));
+    m_pEngine->Log("%s", m_loadFailure.LogLine().c_str());
 }
 
 // A cache that someone else could have written (another user's, one others may write, a link) is
@@ -243,13 +245,16 @@ asIScriptModule* CFResource::LoadCachedModule(const std::string& cachePath, bool
 {
     std::vector<std::uint8_t> file, code;
     host_files::FileTime cacheTime = 0;
-    std::string why;
+    host_files::FileReason why;
     const host_files::ETrust trust = fs_layer::ReadTrustedFile(cachePath, file, kMaxCacheSize, &cacheTime, &why);
     if (trust == host_files::ETrust::kNotTrusted) {
+        m_cacheUnused = "byte-code cache " + cachePath + " is not run: " + why.Text();
         m_pEngine->Log("%s Resource: Byte-code cache %s is not run: %s", scriptBeside ? "[W]" : "[E]", cachePath.c_str(),
-                       why.c_str());
+                       why.Text().c_str());
         return nullptr;
     }
+    if (trust == host_files::ETrust::kUnreadable)
+        m_cacheUnused = "byte-code cache " + cachePath + " can't be read: " + why.Text();
     if (trust != host_files::ETrust::kTrusted || (scriptBeside && cacheTime != scriptTime))
         return nullptr;
     std::uint64_t tag = 0;
@@ -261,6 +266,7 @@ asIScriptModule* CFResource::LoadCachedModule(const std::string& cachePath, bool
     if (module == nullptr) {
         if (!CStopSignals::Received())  // a trial left for a stop signal says so itself
             m_pEngine->Log("[W] Resource: Can't load byte-code cache %s", cachePath.c_str());
+        m_cacheUnused = "byte-code cache " + cachePath + " can't be loaded";
         return nullptr;
     }
     if (!tagged)

@@ -10,6 +10,7 @@
 #include "framework/CFModule.h"
 #include "framework/CFResourceEntries.h"
 #include "platform/EngineRef.h"
+#include "platform/Refusal.h"
 #include "platform/files/HostFiles.h"
 
 #include <chrono>
@@ -39,10 +40,10 @@ public:
     void Release();                    // deletes the manager at 0
     void Write(const char* text);      // one line, unchanged, to the engine log
 
-    // Why the manager holds no graphics module, in the words of the error it logged (without
-    // its "[E] Resource: "): the script missing, its first compiler error, a limit its compile
-    // ran into. Empty when the script declared modules, or when a stop signal left the compile.
-    const std::string& GetLoadFailure() const { return m_loadFailure; }
+    // Why the manager holds no graphics module, the refusal whose line it logged: the script not
+    // read (and why), its first compiler error, a limit its compile ran into. None (IsSet false)
+    // when the script declared modules, or when a stop signal left the compile.
+    const Refusal& GetLoadFailure() const { return m_loadFailure; }
     // The compile's bounds in its child, the same for every manager: processor time (the clock
     // allows twelve times as much) and memory beyond the program's. Tests make them small.
     static void SetCompileLimits(std::chrono::milliseconds cpu, std::size_t memoryBytes);
@@ -146,7 +147,8 @@ private:
     ECompileTrial CompileInChild(const std::vector<std::uint8_t>& text, std::vector<std::string>& messages,
                                  std::vector<std::uint8_t>& code, std::string& why);
     void WriteMessages(const std::vector<std::string>& messages);
-    void RefuseScript(const std::string& why);  // logs the error and keeps it as the load failure
+    // Logs the refusal and keeps it as the load failure.
+    void RefuseScript(std::string what, host_files::FileReason why = host_files::FileReason());
     bool RunsWithoutStopping(const std::vector<std::uint8_t>& code, const std::string& cachePath);
     void TagCache(const std::vector<std::uint8_t>& code, const std::string& cachePath, host_files::FileTime cacheTime);
     bool SaveCache(const std::vector<std::uint8_t>& code, const std::string& cachePath, host_files::FileTime time);
@@ -187,5 +189,7 @@ private:
     int m_nTextureLoadMode = 0;
     std::uint32_t m_nInterfaceCrc = 0;  // of the registered declarations; stamps the cache
     bool m_bTrialRun = false;           // in the child that tries a cache: no sound is loaded
-    std::string m_loadFailure;
+    std::string m_cacheUnused;          // why the cache beside the script was not used, for a start
+                                        // without the script: "byte-code cache X is not run: ..."
+    Refusal m_loadFailure;
 };

@@ -11,6 +11,7 @@
 #include <angelscript.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -232,14 +233,19 @@ void CFResource::SetCompileLimits(std::chrono::milliseconds cpu, std::size_t mem
 asIScriptModule* CFResource::BuildModule(const char* path, const std::string& cachePath)
 {
     std::vector<std::uint8_t> text;
-    if (!fs_layer::ReadWholeFile(path, text, kMaxScriptSize)) {
-        RefuseScript(std::string("Can't load AngelScript file ") + path);
+    host_files::FileReason unread;
+    if (!fs_layer::ReadWholeFile(path, text, kMaxScriptSize, &unread)) {
+        // Without its script a start has only the cache to go by: why that was not used is why too.
+        if (unread.kind == host_files::EFileReason::kSystem && unread.error == ENOENT && !m_cacheUnused.empty())
+            unread = host_files::FileReason::Words(unread.Text() + "; " + m_cacheUnused);
+        RefuseScript(std::string("Can't load AngelScript file ") + path, unread);
         return nullptr;
     }
-    const std::string cant = std::string("Can't compile AngelScript file ") + path + ": ";
+    const std::string cant = std::string("Can't compile AngelScript file ") + path;
+    const auto because = [](const std::string& words) { return host_files::FileReason::Words(words); };
     if (const int line = LineNestedTooDeep(text)) {
-        RefuseScript(cant + "line " + std::to_string(line) + ": brackets nested deeper than " +
-                     std::to_string(kMaxNesting));
+        RefuseScript(cant, because("line " + std::to_string(line) + ": brackets nested deeper than " +
+                                   std::to_string(kMaxNesting)));
         return nullptr;
     }
     std::vector<std::string> messages;
@@ -247,14 +253,14 @@ asIScriptModule* CFResource::BuildModule(const char* path, const std::string& ca
     std::string why;
     switch (CompileInChild(text, messages, code, why)) {
     case ECompileTrial::kStopped:
-        RefuseScript(cant + why);
+        RefuseScript(cant, because(why));
         return nullptr;
     case ECompileTrial::kInterrupted:
         m_pEngine->Log("[I] Resource: The compile of %s is left: the program is asked to end", path);
         return nullptr;
     case ECompileTrial::kFailed:
         WriteMessages(messages);
-        RefuseScript(cant + FirstError(messages));
+        RefuseScript(cant, because(FirstError(messages)));
         return nullptr;
     case ECompileTrial::kHere:
         return BuildHere(text, path, cachePath);
@@ -263,7 +269,7 @@ asIScriptModule* CFResource::BuildModule(const char* path, const std::string& ca
     }
     asIScriptModule* module = LoadByteCode(code);
     if (module == nullptr) {
-        RefuseScript(cant + "the script library can't load the byte code compiled from it");
+        RefuseScript(cant, because("the script library can't load the byte code compiled from it"));
         return nullptr;
     }
     WriteMessages(messages);
@@ -292,7 +298,8 @@ asIScriptModule* CFResource::BuildHere(const std::vector<std::uint8_t>& text, co
     WriteMessages(messages);
     // A failed build leaves the old cache alone: a broken script must not be cached as good.
     if (!built) {
-        RefuseScript(std::string("Can't compile AngelScript file ") + path + ": " + FirstError(messages));
+        RefuseScript(std::string("Can't compile AngelScript file ") + path,
+                     host_files::FileReason::Words(FirstError(messages)));
         module->Discard();
         return nullptr;
     }

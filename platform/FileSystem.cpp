@@ -66,6 +66,12 @@ void SetWhy(std::string* why, const CGamePath& path)
         *why = path.Refused() ? path.Why() : std::strerror(path.Error());
 }
 
+void SetWhy(host_files::FileReason* why, const CGamePath& path)
+{
+    if (why != nullptr)
+        *why = path.Refused() ? host_files::FileReason::Words(path.Why()) : host_files::FileReason::System(path.Error());
+}
+
 // The names in the folder held open that match the last part of `pattern`.
 std::vector<std::string> MatchingNames(const CGamePath& folder, const std::string& pattern)
 {
@@ -129,23 +135,28 @@ std::string ResolvePath(const std::string& gamePath)
 }
 
 // A link this read does not follow is told once, as the folder links are.
-bool ReadWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize)
+bool ReadWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize,
+                   host_files::FileReason* why)
 {
     out.clear();
     const CGamePath path(gamePath, EUse::kRead);
-    if (path.Folder() < 0)
+    if (path.Folder() < 0) {
+        SetWhy(why, path);
         return false;
-    std::string why;
+    }
+    host_files::FileReason reason;
     const host_files::ERead read =
-        host_files::ReadFileAt(path.Folder(), path.Name(), out, maxSize, host_files::ELinks::kMakersOwn, &why);
+        host_files::ReadFileAt(path.Folder(), path.Name(), out, maxSize, host_files::ELinks::kMakersOwn, &reason);
     if (read == host_files::ERead::kLink)
-        TellOnce(path.HostPath(), EUse::kRead, "[W] File " + gamePath + ": " + why + "; it is not read");
+        TellOnce(path.HostPath(), EUse::kRead, "[W] File " + gamePath + ": " + reason.Text() + "; it is not read");
+    if (why != nullptr)
+        *why = std::move(reason);
     return read == host_files::ERead::kRead;
 }
 
 // What the game writes itself is read with the rule for writing: it is written back where it is read.
 host_files::ERead ReadWithoutLink(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                                  std::string* why)
+                                  host_files::FileReason* why)
 {
     out.clear();
     const CGamePath path(gamePath, EUse::kWrite);
@@ -168,7 +179,7 @@ bool WriteWholeFile(const std::string& gamePath, const std::uint8_t* data, std::
 }
 
 host_files::ETrust ReadTrustedFile(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                                   host_files::FileTime* modified, std::string* why)
+                                   host_files::FileTime* modified, host_files::FileReason* why)
 {
     out.clear();
     const CGamePath path(gamePath, EUse::kRead);
@@ -180,7 +191,7 @@ host_files::ETrust ReadTrustedFile(const std::string& gamePath, std::vector<std:
     return host_files::ReadTrustedAt(path.Folder(), path.FolderPath(), path.Name(), out, maxSize, modified, why);
 }
 
-bool OthersMayWriteBeside(const std::string& gamePath, std::string* why)
+bool OthersMayWriteBeside(const std::string& gamePath, host_files::FileReason* why)
 {
     const CGamePath path(gamePath, EUse::kWrite);
     if (path.Refused())

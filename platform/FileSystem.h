@@ -35,22 +35,24 @@ using NoticeLog = void (*)(const char* line);
 void SetNoticeLog(NoticeLog log);
 
 // Data the game reads: a link at the name is followed, but one that another user made only where
-// it reads nothing they could not read themselves (see host_files::ELinks::kMakersOwn).
+// it reads nothing they could not read themselves (see host_files::ELinks::kMakersOwn). `why`
+// takes the reason a file that is there was not read.
 bool ReadWholeFile(const std::string& gamePath, std::vector<std::uint8_t>& out,
-                   std::size_t maxSize = 256u << 20);
+                   std::size_t maxSize = 256u << 20, host_files::FileReason* why = nullptr);
 // A file the game writes itself (a store), or makes others from (a picture to convert): a link at
 // its name is not read through (kLink), whoever made it.
 host_files::ERead ReadWithoutLink(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                                  std::string* why = nullptr);
+                                  host_files::FileReason* why = nullptr);
 // Replaces the file whole or not at all (see host_files::WriteAtomically); `why` takes the reason.
 [[nodiscard]] bool WriteWholeFile(const std::string& gamePath, const std::uint8_t* data, std::size_t size,
                                   const host_files::WriteOptions& options = host_files::WriteOptions(),
                                   std::string* why = nullptr);
 // Reads a file that vouches for code or is run as code (see host_files::ReadTrustedAt).
 host_files::ETrust ReadTrustedFile(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                                   host_files::FileTime* modified = nullptr, std::string* why = nullptr);
-// Whether anyone but this user and root may replace what the folder of the file holds.
-bool OthersMayWriteBeside(const std::string& gamePath, std::string* why = nullptr);
+                                   host_files::FileTime* modified = nullptr, host_files::FileReason* why = nullptr);
+// Whether anyone but this user and root may have put a name in the folder of the file, as byte
+// code needs it (see host_files::OthersMayWriteIn).
+bool OthersMayWriteBeside(const std::string& gamePath, host_files::FileReason* why = nullptr);
 bool FileExists(const std::string& gamePath);
 bool DeleteFile(const std::string& gamePath);            // a link at the name goes, not what it points to
 // Removes this user's regular files that match the pattern (see FindFiles), such as the temporary

@@ -50,11 +50,11 @@ bool GlRenderer::LoadFunctions()
            Load(pglBlitFramebuffer, "glBlitFramebuffer") && Load(pglBlendFuncSeparate, "glBlendFuncSeparate");
 }
 
-bool GlRenderer::Init(int screenWidth, int screenHeight, EngineLog& log)
+bool GlRenderer::Init(int screenWidth, int screenHeight, EngineLog& log, std::string& why)
 {
     m_pLog = &log;
     if (!LoadFunctions()) {
-        log.Printf("[E] Engine: OpenGL framebuffer objects are not available");
+        why = "OpenGL framebuffer objects are not available";
         return false;
     }
     glDisable(GL_DEPTH_TEST);
@@ -76,7 +76,7 @@ bool GlRenderer::Init(int screenWidth, int screenHeight, EngineLog& log)
     m_screen.height = screenHeight;
     m_screen.texture = TextureCreate(screenWidth, screenHeight, nullptr);
     if (m_whiteTexture == 0 || m_screen.texture == 0 || !CreateFramebuffer(m_screen)) {
-        log.Printf("[E] Engine: can't create the %dx%d screen buffer", screenWidth, screenHeight);
+        why = "can't create the " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + " screen buffer";
         Shutdown();
         return false;
     }

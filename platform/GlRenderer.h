@@ -27,7 +27,7 @@ struct ViewRect;
 
 class GlRenderer {
 public:
-    bool Init(int screenWidth, int screenHeight, EngineLog& log);
+    bool Init(int screenWidth, int screenHeight, EngineLog& log, std::string& why);  // why: a start refused
     void Shutdown();
     bool IsReady() const { return m_bReady; }
 

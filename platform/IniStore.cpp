@@ -31,6 +31,7 @@ void IniStore::SetFile(const std::string& gamePath)
     m_index.Clear();
     std::string().swap(m_text);
     m_bHaveStamp = false;
+    m_bUnread = false;
 }
 
 void IniStore::Refresh()
@@ -44,6 +45,7 @@ void IniStore::Refresh()
             m_index.Clear();
             m_text.clear();
             m_bHaveStamp = false;
+            m_bUnread = false;
             return;
         }
     }
@@ -59,7 +61,8 @@ void IniStore::Refresh()
     std::string().swap(m_text);
     {
         std::vector<std::uint8_t> bytes;
-        if (fs_layer::ReadWholeFile(m_hostPath, bytes, 64u << 20))
+        m_bUnread = !fs_layer::ReadWholeFile(m_hostPath, bytes, kMaxFileBytes);
+        if (!m_bUnread)
             m_text.assign(bytes.begin(), bytes.end());
     }
     m_bHaveStamp = true;
@@ -167,6 +170,8 @@ bool IniStore::SetString(const std::string& section, const std::string& key, con
     if (m_gamePath.empty() || section.empty() || key.empty())
         return false;
     Refresh();
+    if (m_bUnread)
+        return false;
     std::string clean;
     for (char c : value)
         if (c != '\r' && c != '\n')

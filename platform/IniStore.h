@@ -4,17 +4,22 @@
 // surrounding blanks and one pair of matching quotes. A missing file or key gives the default,
 // and so does an empty value for numbers. A write changes only the one value's line (or adds the
 // key at the end of its section, or the section at the end of the file) and keeps every other
-// byte. The file is re-read when it changes on disk, so other writers are seen.
+// byte. The file is re-read when it changes on disk, so other writers are seen. A file that is
+// there but can't be read (or is larger than kMaxFileBytes) gives the defaults and is not written
+// over: its other keys would be lost.
 #pragma once
 
 #include "platform/IniKeyIndex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class IniStore {
 public:
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
     IniStore() = default;
     IniStore(const IniStore&) = delete;  // the index looks into this object's text
     IniStore& operator=(const IniStore&) = delete;
@@ -48,6 +53,7 @@ private:
     std::string m_text;   // the file's bytes as last read
     IniKeyIndex m_index;  // over m_text
     bool m_bHaveStamp = false;
+    bool m_bUnread = false;  // the file is there, but its text could not be read
     std::int64_t m_stampTime = 0;
     std::int64_t m_stampSize = -1;
     std::uint64_t m_stampInode = 0;

@@ -132,17 +132,15 @@ bool SdlEngine::InitVideo()
     // own handlers (StopSignals.h) end it without a question.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!InitVideoQuietly()) {
-        m_log.Printf("[E] Engine: can't start video (%s); --headless needs no display", SDL_GetError());
-        return false;
+        return Refuse(std::string("can't start video (") + SDL_GetError() + "); --headless needs no display");
     }
     // Where no display takes a connection, SDL falls back to a driver that shows nothing: the game
     // would run unseen, its window "open", instead of saying it cannot start.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!EngineGetOptions().headless && driver != nullptr && IsStandInDriver(driver)) {
-        m_log.Printf("[E] Engine: can't start video (no display to show a window on, only SDL's %s driver); "
-                     "--headless needs none", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
+        return Refuse(std::string("can't start video (no display to show a window on, only SDL's ") + driver +
+                      " driver); --headless needs none");
     }
     m_bVideo = true;
     return true;
@@ -168,19 +166,19 @@ bool SdlEngine::OpenWindow()
     }
     m_pWindow = SDL_CreateWindow(m_title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (m_pWindow == nullptr) {
-        m_log.Printf("[E] Engine: can't open a %dx%d window (%s)", m_nScreenWidth, m_nScreenHeight, SDL_GetError());
-        return false;
+        return Refuse("can't open a " + std::to_string(m_nScreenWidth) + "x" + std::to_string(m_nScreenHeight) +
+                      " window (" + SDL_GetError() + ")");
     }
     m_pContext = SDL_GL_CreateContext(m_pWindow);
     if (m_pContext == nullptr) {
-        m_log.Printf("[E] Engine: can't create an OpenGL context (%s)", SDL_GetError());
-        return false;
+        return Refuse(std::string("can't create an OpenGL context (") + SDL_GetError() + ")");
     }
     SDL_GL_MakeCurrent(m_pWindow, m_pContext);
     SDL_GL_SetSwapInterval(m_options.headless ? 0 : 1);
     WatchSync(!m_options.headless && SDL_GL_GetSwapInterval() == 1);
-    if (!m_renderer.Init(m_nScreenWidth, m_nScreenHeight, m_log))
-        return false;
+    std::string why;
+    if (!m_renderer.Init(m_nScreenWidth, m_nScreenHeight, m_log, why))
+        return Refuse(why);
     if (!m_options.headless) {
         SDL_ShowCursor(m_bHideMouse ? SDL_DISABLE : SDL_ENABLE);
         (void)m_subBuffer.Attach();  // without it every frame is swapped whole
@@ -211,21 +209,28 @@ bool SdlEngine::LoadInputScript()
     std::string text, why;
     if (!m_options.inputFile.empty()) {
         if (!ReadInputScriptFile(m_options.inputFile, kMaxInputScriptBytes, text, why))
-            return RefuseInputScript("can't read input file " + m_options.inputFile + " (" + why + ")");
+            return Refuse("can't read input file " + m_options.inputFile + " (" + why + ")");
         text += "\n";
     }
     text += m_options.inputScript;
     m_script.clear();
     m_nScriptPos = 0;
     if (!ParseInputScript(text, m_script, why))
-        return RefuseInputScript("bad input script, " + why);
+        return Refuse("bad input script, " + why);
     return true;
 }
 
-bool SdlEngine::RefuseInputScript(const std::string& why)
+bool SdlEngine::Refuse(const std::string& what)
 {
-    m_log.Printf("[E] Engine: %s", why.c_str());
+    m_refusal = Refusal::Start("Engine", what);
+    m_log.Printf("%s", m_refusal.LogLine().c_str());
     return false;
+}
+
+void SdlEngine::TellRefusalOnStderr() const
+{
+    if (!m_log.EchoesToStderr() && m_refusal.IsSet())  // else its log line is there already
+        std::fprintf(stderr, "%s\n", m_refusal.StderrLine().c_str());
 }
 
 bool SdlEngine::Initiate()
@@ -233,13 +238,14 @@ bool SdlEngine::Initiate()
     if (m_bInitiated)
         return true;
     m_options = EngineGetOptions();
+    m_refusal = Refusal();
     if (m_options.headless && !LoadInputScript()) {
-        m_log.TellLastErrorOnStderr();
+        TellRefusalOnStderr();
         return false;
     }
     m_renderer.SetDamageTracking(!m_options.fullRedraw);
     if (!InitVideo() || !OpenWindow()) {
-        m_log.TellLastErrorOnStderr();
+        TellRefusalOnStderr();
         Shutdown();
         return false;
     }

@@ -14,6 +14,7 @@
 #include "platform/IniStore.h"
 #include "platform/InputScript.h"
 #include "platform/InputState.h"
+#include "platform/Refusal.h"
 #include "platform/SoundMixer.h"
 
 #include <cstdint>
@@ -112,7 +113,8 @@ private:
     bool InitVideo();
     bool OpenWindow();
     bool LoadInputScript();
-    bool RefuseInputScript(const std::string& why);  // logs it; false
+    bool Refuse(const std::string& what);  // logs it and keeps it for stderr; false
+    void TellRefusalOnStderr() const;      // for a start that ends on it
     void CloseWindow();
     void ApplyWindowed();
     bool RunHeadlessFrame();   // true: the loop ends
@@ -152,6 +154,7 @@ private:
     int m_nShownWidth = 0, m_nShownHeight = 0;  // the drawable's size at the last swap
 
     EngineLog m_log;
+    Refusal m_refusal;  // the last refusal of the start (Initiate), said on stderr when it ends the start
     IniStore m_ini;
     InputState m_input;
     SoundMixer m_sound;

@@ -30,22 +30,28 @@ void RemoveLeftTemporaries(const std::string& gamePath)
 // A link at the store's name is not read through: whoever put it there may have pointed it at a
 // file of this user's that a save would copy into a folder they may read. Nor is a second name
 // someone else may have given to a file of hers. Either may be hers (a backup kept as a hard
-// link), so it is left as it is: the player is told, and this run saves nothing over it.
+// link), so it is left as it is: the player is told, and this run saves nothing over it. So is a
+// file that can't be opened or read (hers made unreadable, root's from a run under sudo, a disk
+// that fails): that is no damage, and the next start reads it again. Only what was read whole is
+// judged.
 ReadResult Read(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize)
 {
     out.clear();
     RemoveLeftTemporaries(gamePath);
-    std::string why;
+    host_files::FileReason why;
     switch (fs_layer::ReadWithoutLink(gamePath, out, maxSize, &why)) {
     case host_files::ERead::kRead:
         return ReadResult::Ok;
     case host_files::ERead::kLink:
-        store_notices::NotRead(gamePath, why);
+        store_notices::NotRead(ERefusal::kNotTaken, gamePath, why);
+        return ReadResult::Missing;
+    case host_files::ERead::kUnreadable:
+        store_notices::NotRead(ERefusal::kUnreadable, gamePath, why);
         return ReadResult::Missing;
     case host_files::ERead::kMissing:
     case host_files::ERead::kNotAFile:
         return ReadResult::Missing;
-    case host_files::ERead::kUnreadable:
+    case host_files::ERead::kTooLarge:
         break;
     }
     return ReadResult::Damaged;

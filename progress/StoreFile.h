@@ -4,7 +4,8 @@
 // the old one in one rename. A failed save is reported to the player (StoreNotices.h) and the
 // store keeps its data in memory for the next try. A file that fails its checks is moved aside,
 // not overwritten, as "<file>.bad.<n>" with a number above every earlier one, so a player can
-// still recover it by hand; the newest ten are kept.
+// still recover it by hand; the newest ten are kept. Only a file read whole fails its checks: one
+// that can't be read is left where it is.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,9 @@ enum class ReadResult { Missing, Damaged, Ok };
 
 constexpr int kKeptAsideFiles = 10;
 
-// Damaged when the file exists but cannot be read whole or is larger than maxSize. Missing also
-// for a name the game does not take as the player's (a link, a hard link others may have made):
-// that one is told (StoreNotices.h) and left as it is.
+// Damaged when the file is larger than maxSize. Missing also for a name the game does not take
+// as the player's (a link, a hard link others may have made) and for a file that can't be opened
+// or read: those are told (StoreNotices.h) and left as they are.
 ReadResult Read(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize);
 
 // Replaces the file whole; on failure logs "[E] Can't save file %s (%s)" with the reason and

@@ -92,15 +92,29 @@ void Log(const char* format, ...)
     WriteLine(line);
 }
 
+namespace {
+
+// Logged, said on stderr where the refusal is said there, and queued for the window.
+void Tell(const Refusal& refusal)
+{
+    WriteLine(refusal.LogLine());
+    const std::string said = refusal.StderrLine();
+    if (!said.empty())
+        std::fprintf(stderr, "%s\n", said.c_str());
+    Push(refusal);
+}
+
+}  // namespace
+
 void SaveFailed(const std::string& gamePath, const std::string& reason)
 {
-    const std::string line = "[E] Can't save file " + gamePath + " (" + reason + ")";
-    WriteLine(line);
-    if (IsKnownFailing(gamePath))
+    const Refusal refusal = Refusal::Of(ERefusal::kSaveFailed, gamePath, host_files::FileReason::Words(reason));
+    if (IsKnownFailing(gamePath)) {
+        WriteLine(refusal.LogLine());
         return;  // the player knows already; the game keeps trying at every save
+    }
     Get().failing.push_back(gamePath);
-    std::fprintf(stderr, "%s\n", line.c_str());
-    Push({gamePath, reason, ENotice::kSaveFailed});
+    Tell(refusal);
 }
 
 void SaveSucceeded(const std::string& gamePath)
@@ -118,20 +132,16 @@ void SaveSucceeded(const std::string& gamePath)
 
 void FolderUnwritable(const std::string& gamePath, const std::string& reason)
 {
-    const std::string line = "[E] Folder " + gamePath + " can't be written (" + reason + "); progress will not be kept";
-    WriteLine(line);
-    std::fprintf(stderr, "%s\n", line.c_str());
     Get().failing.push_back(gamePath);
-    Push({gamePath, reason, ENotice::kFolderUnwritable});
+    Tell(Refusal::Of(ERefusal::kFolderUnwritable, gamePath, host_files::FileReason::Words(reason)));
 }
 
-void NotRead(const std::string& gamePath, const std::string& reason)
+void NotRead(ERefusal kind, const std::string& gamePath, const host_files::FileReason& why)
 {
     if (IsLeftAlone(gamePath))
         return;
-    WriteLine("[W] File " + gamePath + ": " + reason + "; it is not read, and this run writes nothing over it");
     Get().leftAlone.push_back(gamePath);
-    Push({gamePath, reason, ENotice::kNotRead});
+    Tell(Refusal::Of(kind, gamePath, why));
 }
 
 bool IsLeftAlone(const std::string& gamePath)

@@ -13,12 +13,17 @@ nothing else in FOLDER is touched, so a player's progress survives a rebuild.
 "config.ini" is the player's too (the colour depth, say): the one in FOLDER keeps its keys and
 values, takes in the keys the set adds, and takes the set's value of the keys that ask for work
 to be done again, such as [System] cnv, the first-run conversion that takes in changed pictures.
+
+Every file is written as the game writes its own: a new temporary file beside it, made exclusively
+under a name no one else uses (a link standing at a name is never followed), then renamed over
+it. What can't be refreshed (a folder at a file's name, a configuration larger than the game
+reads) is left as it is and named in one line; the next build tries again.
 """
 import argparse
 import hashlib
 import json
 import os
-import shutil
+import stat
 import sys
 
 
@@ -51,17 +56,51 @@ def read_state(path):
         return {}
 
 
+class LeftAsItIs(Exception):
+    """A file of the play folder that is not refreshed; the message names it and says why."""
+
+
+def replace_file(target, data, mode, times=None):
+    """Replaces target whole with data by a rename, so a link standing there is replaced, not
+    followed. The temporary file is new: made exclusively (O_EXCL never follows a link) under a
+    name of its own, the next number where one is taken."""
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
+    try:
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        for number in range(100):
+            temporary = f'{target}.refresh.{os.getpid()}.{number}.tmp'
+            try:
+                fd = os.open(temporary, flags, 0o600)
+                break
+            except FileExistsError:
+                continue
+        else:
+            raise LeftAsItIs(f'{target}: no new temporary name beside it; it is left as it is')
+    except OSError as error:
+        raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+    try:
+        with os.fdopen(fd, 'wb') as f:
+            f.write(data)
+            os.fchmod(f.fileno(), mode)
+            if times is not None:
+                os.utime(f.fileno(), ns=times)
+        os.replace(temporary, target)
+    except OSError as error:
+        os.unlink(temporary)
+        raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+
+
 def copy_in(source, target):
-    """Copies one file over target by a rename, so a link standing there is replaced, not followed."""
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    temporary = target + '.refresh.tmp'
-    shutil.copy2(source, temporary)
-    os.replace(temporary, target)
+    """Copies one file over target with its mode and times."""
+    with open(source, 'rb') as f:
+        data = f.read()
+        st = os.fstat(f.fileno())
+    replace_file(target, data, stat.S_IMODE(st.st_mode), (st.st_atime_ns, st.st_mtime_ns))
 
 
 CONFIG = 'config.ini'
 REDONE = {('system', 'cnv')}  # (section, key), in lower case: INI names are found in any case
-MAX_CONFIG_BYTES = 1 << 20     # a larger one is no player's settings: the set's replaces it
+MAX_CONFIG_BYTES = 64 << 20    # what the game reads of it; a larger one is left as it is
 
 
 def ini_lines(text):
@@ -107,21 +146,37 @@ def merge_config(shipped, kept):
     return ''.join(entry[0] for entry in lines).encode('latin-1')
 
 
+def read_kept_config(target):
+    """The player's configuration and its mode, or None where there is none of theirs: nothing, or a
+    link (replaced by the set's, never read through). Anything else that is no file is left."""
+    try:
+        fd = os.open(target, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return None
+    except OSError as error:
+        if os.path.islink(target):
+            return None
+        raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+    st = os.fstat(fd)
+    why = ('is a folder, not a file' if stat.S_ISDIR(st.st_mode) else
+           'is not a regular file' if not stat.S_ISREG(st.st_mode) else
+           f'is larger than the {MAX_CONFIG_BYTES >> 20} MB the game reads' if st.st_size > MAX_CONFIG_BYTES else None)
+    if why is not None:
+        os.close(fd)
+        raise LeftAsItIs(f'{target} {why}; it is left as it is')
+    with os.fdopen(fd, 'rb') as f:
+        return f.read(MAX_CONFIG_BYTES + 1), stat.S_IMODE(st.st_mode)
+
+
 def refresh_config(source, target):
     """Merges the set's configuration into the player's, or copies it where there is none of theirs."""
-    kept = None
-    if os.path.isfile(target) and not os.path.islink(target):
-        with open(target, 'rb') as f:
-            kept = f.read(MAX_CONFIG_BYTES + 1)
-    if kept is None or len(kept) > MAX_CONFIG_BYTES:
+    kept = read_kept_config(target)
+    if kept is None:
         copy_in(source, target)
         return
     with open(source, 'rb') as f:
         shipped = f.read()
-    temporary = target + '.refresh.tmp'
-    with open(temporary, 'wb') as f:
-        f.write(merge_config(shipped, kept))
-    os.replace(temporary, target)
+    replace_file(target, merge_config(shipped, kept[0]), kept[1])
 
 
 def main():
@@ -139,9 +194,14 @@ def main():
     state = read_state(args.state)
     if state.get('fingerprint') == mark and os.path.isfile(os.path.join(args.play, 'sol_max.ini')):
         return 0
+    left = 0
     for rel in files:
         refresh = refresh_config if rel == CONFIG else copy_in
-        refresh(os.path.join(args.data, rel), os.path.join(args.play, rel))
+        try:
+            refresh(os.path.join(args.data, rel), os.path.join(args.play, rel))
+        except LeftAsItIs as reason:
+            print(f'refresh_play_folder: {reason}', file=sys.stderr)
+            left += 1
     kept = set(files)
     for rel in state.get('files', []):
         if isinstance(rel, str) and rel not in kept and not os.path.isabs(rel) and '..' not in rel.split(os.sep):
@@ -149,10 +209,13 @@ def main():
                 os.remove(os.path.join(args.play, rel))
             except OSError:
                 pass
-    os.makedirs(os.path.dirname(os.path.abspath(args.state)), exist_ok=True)
-    with open(args.state + '.tmp', 'w', encoding='utf-8') as f:
-        json.dump({'fingerprint': mark, 'files': files}, f)
-    os.replace(args.state + '.tmp', args.state)
+    if left:
+        return 0  # not noted as done: the next build tries again
+    state_text = json.dumps({'fingerprint': mark, 'files': files}).encode('utf-8')
+    try:
+        replace_file(os.path.abspath(args.state), state_text, 0o644)
+    except LeftAsItIs as reason:
+        print(f'refresh_play_folder: {reason}', file=sys.stderr)
     print(f'Play folder {args.play}: {len(files)} files of the data set copied in')
     return 0
 

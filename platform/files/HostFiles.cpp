@@ -76,10 +76,8 @@ bool IsLinkedByOthers(const struct stat& file, int folder)
     if (!S_ISREG(file.st_mode) || file.st_nlink < 2 || file.st_uid != ::geteuid())
         return false;
     struct stat st;
-    return ::fstatat(folder, "", &st, AT_EMPTY_PATH) != 0 || OthersMayAddNames(st, folder);  // unknown: not ours
+    return ::fstatat(folder, "", &st, AT_EMPTY_PATH) != 0 || OthersMayAddNames(st);  // unknown: not ours
 }
-
-constexpr const char* kLinkedByOthers = "another name of a file of this user's (a hard link), in a folder others may write";
 
 // What was just made in `folder` (open as fd) is given the group's bits that `mode` asks for when
 // the folder is shared by its group; the umask took them. Changed on the open file, so a name
@@ -332,32 +330,44 @@ bool RemoveOwnFileAt(int folder, const std::string& name)
 
 namespace {
 
-// Whether someone else may add, replace or remove names in a folder (its stat; open as `fd`): see
-// OthersMayWriteIn.
-bool OpenToOthers(const struct stat& folder, int fd, const std::string& name, std::string* why)
+void SetFileReason(FileReason* why, FileReason reason)
 {
-    if (!IsOwnOrRoot(folder.st_uid)) {
-        SetReasonText(why, "folder " + name + " belongs to user " + std::to_string(folder.st_uid));
-        return true;
-    }
-    if ((folder.st_mode & S_ISVTX) == 0 && OthersMayWrite(folder, fd)) {
-        SetReasonText(why, "others may write folder " + name);
-        return true;
-    }
-    return false;
+    if (why != nullptr)
+        *why = std::move(reason);
 }
 
-// Why the open file (its stat; in the folder open as `folder`) may hold what someone else wrote;
-// empty when nobody else could have.
-std::string WhyNotTrusted(const struct stat& file, int folder)
+// The mode's write bits as a reason to distrust code: anyone's, else the group's.
+EFileReason WriteBitsReason(const struct stat& st, EFileReason others, EFileReason group)
+{
+    if ((st.st_mode & S_IWOTH) != 0)
+        return others;
+    return (st.st_mode & S_IWGRP) != 0 ? group : EFileReason::kNone;
+}
+
+// Why someone else may have put a name in a folder (its stat), as byte code needs it (see
+// OthersMayWriteIn); kNone when no one could have.
+FileReason WhyOpenToOthers(const struct stat& folder, const std::string& name)
+{
+    FileReason reason;
+    reason.text = name;
+    reason.user = static_cast<long long>(folder.st_uid);
+    reason.kind = !IsOwnOrRoot(folder.st_uid)
+                      ? EFileReason::kFolderOwnedBy
+                      : WriteBitsReason(folder, EFileReason::kOthersMayWriteFolder, EFileReason::kGroupMayWriteFolder);
+    return reason;
+}
+
+// Why the open file (its stat) may hold what someone else wrote; kNone when nobody else could have.
+FileReason WhyNotTrusted(const struct stat& file)
 {
     if (!S_ISREG(file.st_mode))
-        return "not a regular file";
-    if (!IsOwnOrRoot(file.st_uid))
-        return "it belongs to user " + std::to_string(file.st_uid);
-    if (OthersMayWrite(file, folder))
-        return "others may write it";
-    return std::string();
+        return FileReason::Of(EFileReason::kNotAFile);
+    FileReason reason;
+    reason.user = static_cast<long long>(file.st_uid);
+    reason.kind = !IsOwnOrRoot(file.st_uid)
+                      ? EFileReason::kOwnedBy
+                      : WriteBitsReason(file, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
+    return reason;
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size)
@@ -374,26 +384,37 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size)
     return true;
 }
 
-// The open regular file (its stat) read whole, within maxSize.
-bool ReadOpened(int fd, const struct stat& st, std::vector<std::uint8_t>& out, std::size_t maxSize, std::string* why)
+// The open regular file (its stat) read whole, within maxSize: kRead, kTooLarge or kUnreadable.
+ERead ReadOpened(int fd, const struct stat& st, std::vector<std::uint8_t>& out, std::size_t maxSize, FileReason* why)
 {
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxSize) {
-        SetReasonText(why, "larger than " + std::to_string(maxSize) + " bytes");
-        return false;
+        FileReason reason = FileReason::Of(EFileReason::kTooLarge);
+        reason.limit = maxSize;
+        SetFileReason(why, reason);
+        return ERead::kTooLarge;
     }
     out.resize(static_cast<std::size_t>(st.st_size));
     errno = 0;
     if (!ReadAll(fd, out.data(), out.size())) {
-        SetReason(why, errno != 0 ? errno : EIO);  // none: it grew shorter than it said
+        SetFileReason(why, FileReason::System(errno != 0 ? errno : EIO));  // none: it grew shorter than it said
         out.clear();
-        return false;
+        return ERead::kUnreadable;
     }
-    return true;
+    return ERead::kRead;
+}
+
+// A file that can't be opened for `error`, with its owner where that is someone else, so that the
+// player knows whom to ask (a file root made in a run under sudo, say). The name is looked at
+// only for these words.
+FileReason CantOpen(int folder, const std::string& name, int error)
+{
+    struct stat st;
+    const bool others = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid();
+    return FileReason::System(error, others ? static_cast<long long>(st.st_uid) : -1);
 }
 
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a pipe must not hold the game
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr const char* kLinkAtName = "a link stands at its name";
 
 // Whether the link's maker could use what it leads to (its stat) in the same way themselves: see
 // OpenFolderAt, and ELinks::kMakersOwn for files (which are only read through a link).
@@ -438,7 +459,7 @@ int OpenLinkTarget(int folder, const std::string& name, int flags, struct stat& 
 
 // The link's target, opened where its maker could use it so (FitsMaker); -1 with errno, or with
 // `distrust` saying why it is not followed.
-int OpenThroughLink(int folder, const std::string& name, int flags, EUse use, std::string& distrust)
+int OpenThroughLink(int folder, const std::string& name, int flags, EUse use, FileReason& distrust)
 {
     struct stat link, target;
     const int fd = OpenLinkTarget(folder, name, flags, link);
@@ -448,10 +469,17 @@ int OpenThroughLink(int folder, const std::string& name, int flags, EUse use, st
         return fd;
     if (fd >= 0)
         ::close(fd);
-    // The same words whether what it names exists or not: the log must not tell its maker which
-    // names exist where only this user may look.
-    distrust = "a link of user " + std::to_string(link.st_uid) + " leads to no " +
-               ((flags & O_DIRECTORY) != 0 ? "folder" : "file") + " of theirs";
+    // Without /proc a file it leads to is not opened where others may give its name to another
+    // file: that is said, as it tells its maker nothing of names that only this user may look at.
+    if (fd < 0 && errno == kNotOpenedWithoutProc) {
+        distrust = FileReason::Of(EFileReason::kWithoutProc);
+        return -1;
+    }
+    // Otherwise the same words whether what it names exists or not: the log must not tell its
+    // maker which names exist where only this user may look.
+    distrust = FileReason::Of(EFileReason::kOthersLink);
+    distrust.user = static_cast<long long>(link.st_uid);
+    distrust.folder = (flags & O_DIRECTORY) != 0;
     errno = EACCES;
     return -1;
 }
@@ -473,21 +501,21 @@ int OpenFolderAt(int folder, const std::string& name, EUse use, bool create, std
     }
     if (fd >= 0 || (errno != ENOTDIR && errno != ELOOP))  // a link says ENOTDIR (as a file) or ELOOP
         return fd;
-    std::string why;
+    FileReason why;
     fd = OpenThroughLink(folder, name, kFolderFlags, use, why);
-    if (!why.empty())
-        SetReasonText(distrust, why);
+    if (why.IsSet())
+        SetReasonText(distrust, why.Text());
     return fd;
 }
 
 ERead ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxSize, ELinks links,
-               std::string* why)
+               FileReason* why)
 {
     out.clear();
     const int folder = OpenFolderOf(path);
     if (folder < 0) {
         const int error = errno;
-        SetReason(why, error);
+        SetFileReason(why, FileReason::System(error));
         return error == ENOENT ? ERead::kMissing : ERead::kUnreadable;
     }
     CUniqueFd closeFolder(folder);
@@ -496,57 +524,60 @@ ERead ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::siz
 
 // The file is opened within the folder without following a link, so a link is seen for what it is.
 ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                 ELinks links, std::string* why)
+                 ELinks links, FileReason* why)
 {
     out.clear();
     int fd = OpenRegularAt(folder, name, kReadFlags | O_NOFOLLOW);
     const bool throughLink = fd < 0 && errno == ELOOP;  // what it leads to is its maker's choice
     if (throughLink) {
-        std::string distrust = kLinkAtName;
+        FileReason distrust = FileReason::Of(EFileReason::kLinkAtName);
         if (links == ELinks::kMakersOwn) {
-            distrust.clear();
+            distrust = FileReason();
             fd = OpenThroughLink(folder, name, kReadFlags, EUse::kRead, distrust);
         }
-        if (!distrust.empty()) {
-            SetReasonText(why, distrust);
+        if (distrust.IsSet()) {
+            SetFileReason(why, distrust);
             return ERead::kLink;
         }
     }
     if (fd < 0 && errno == kNotOpenedWithoutProc) {
-        SetReasonText(why, kNotOpenedWithoutProcWhy);
+        SetFileReason(why, FileReason::Of(EFileReason::kWithoutProc));
         return ERead::kLink;
     }
     if (fd < 0) {
         const int error = errno;
         const bool notAFile = error == EINVAL || error == EISDIR;
-        if (notAFile)
-            SetReasonText(why, "not a regular file");
-        else
-            SetReason(why, error);
+        SetFileReason(why, notAFile ? FileReason::Of(EFileReason::kNotAFile) : CantOpen(folder, name, error));
         return error == ENOENT ? ERead::kMissing : notAFile ? ERead::kNotAFile : ERead::kUnreadable;
     }
     CUniqueFd closeFile(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        SetReason(why, errno);
+        SetFileReason(why, FileReason::System(errno));
         return ERead::kUnreadable;
     }
     if (!throughLink && IsLinkedByOthers(st, folder)) {
-        SetReasonText(why, kLinkedByOthers);
+        SetFileReason(why, FileReason::Of(EFileReason::kHardLinked));
         return ERead::kLink;
     }
-    return ReadOpened(fd, st, out, maxSize, why) ? ERead::kRead : ERead::kUnreadable;
+    return ReadOpened(fd, st, out, maxSize, why);
 }
 
-bool OthersMayWriteIn(int folder, const std::string& folderName, std::string* why)
+bool OthersMayWriteIn(int folder, const std::string& folderName, FileReason* why)
 {
     struct stat st;
-    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && OpenToOthers(st, folder, folderName, why);
+    if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    FileReason reason = WhyOpenToOthers(st, folderName);
+    if (!reason.IsSet())
+        return false;
+    SetFileReason(why, std::move(reason));
+    return true;
 }
 
 // The file is opened within the open folder, so both checks are of what is read.
 ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::string& name, std::vector<std::uint8_t>& out,
-                     std::size_t maxSize, FileTime* modified, std::string* why)
+                     std::size_t maxSize, FileTime* modified, FileReason* why)
 {
     out.clear();
     const int fd = OpenRegularAt(folder, name, kReadFlags | O_NOFOLLOW);
@@ -554,9 +585,10 @@ ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::strin
         const int error = errno;
         const bool notAFile = error == EINVAL || error == EISDIR;
         const bool refused = error == ELOOP || error == kNotOpenedWithoutProc;
-        SetReason(why, error);
-        if (refused || notAFile)
-            SetReasonText(why, error == ELOOP ? kLinkAtName : notAFile ? "not a regular file" : kNotOpenedWithoutProcWhy);
+        SetFileReason(why, error == ELOOP                   ? FileReason::Of(EFileReason::kLinkAtName)
+                           : error == kNotOpenedWithoutProc ? FileReason::Of(EFileReason::kWithoutProc)
+                           : notAFile                       ? FileReason::Of(EFileReason::kNotAFile)
+                                                            : CantOpen(folder, name, error));
         if (error == ENOENT)
             return ETrust::kMissing;
         return refused || notAFile ? ETrust::kNotTrusted : ETrust::kUnreadable;
@@ -564,19 +596,19 @@ ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::strin
     CUniqueFd closeFile(fd);
     struct stat folderStat, st;
     if (::fstat(folder, &folderStat) != 0 || ::fstat(fd, &st) != 0) {
-        SetReason(why, errno);
+        SetFileReason(why, FileReason::System(errno));
         return ETrust::kUnreadable;
     }
-    std::string distrust = WhyNotTrusted(st, folder);
-    if (distrust.empty() && IsLinkedByOthers(st, folder))
-        distrust = kLinkedByOthers;
-    if (distrust.empty())
-        (void)OpenToOthers(folderStat, folder, folderName, &distrust);
-    if (!distrust.empty()) {
-        SetReasonText(why, distrust);
+    FileReason distrust = WhyNotTrusted(st);
+    if (!distrust.IsSet() && IsLinkedByOthers(st, folder))
+        distrust = FileReason::Of(EFileReason::kHardLinked);
+    if (!distrust.IsSet())
+        distrust = WhyOpenToOthers(folderStat, folderName);
+    if (distrust.IsSet()) {
+        SetFileReason(why, distrust);
         return ETrust::kNotTrusted;
     }
-    if (!ReadOpened(fd, st, out, maxSize, why))
+    if (ReadOpened(fd, st, out, maxSize, why) != ERead::kRead)
         return ETrust::kUnreadable;
     if (modified != nullptr)
         *modified = static_cast<FileTime>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

@@ -24,6 +24,8 @@
 // meanwhile; elsewhere nothing is opened, and the calls fail with kNotOpenedWithoutProc.
 #pragma once
 
+#include "platform/files/FileReason.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +38,7 @@ namespace host_files {
 
 // The errno of an open refused without /proc (open itself never gives it for a file), and its words.
 constexpr int kNotOpenedWithoutProc = EXDEV;
-constexpr const char* kNotOpenedWithoutProcWhy = "without /proc a file in a folder others may change is not opened";
+constexpr const char* kNotOpenedWithoutProcWhy = "/proc is not mounted, and the folder is one others may change";
 // Whether an open file can be opened again through /proc/self/fd (false where /proc is not mounted).
 bool ProcFdsUsable();
 
@@ -100,10 +102,12 @@ enum class ERead {
     kLink,        // a link that is not followed (or a hard link someone else may have made, or a file
                   // not opened without /proc); `why` says which
     kNotAFile,    // a folder, a device or a pipe
-    kUnreadable,  // it can't be opened or read, or is larger than maxSize
+    kUnreadable,  // it can't be opened or read (the system's error in `why`, with its owner where
+                  // that is another user)
+    kTooLarge,    // it was read up to maxSize and goes on
 };
 ERead ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxSize, ELinks links,
-               std::string* why = nullptr);
+               FileReason* why = nullptr);
 
 // ---- Names in a folder held open ------------------------------------------------------------
 // The calls below take a folder that is open (`folder`, from open(O_DIRECTORY), or AT_FDCWD) and
@@ -125,7 +129,7 @@ enum class EUse {
 // group as CreateFolders says); a link that leads nowhere makes nothing. -1 with errno otherwise.
 int OpenFolderAt(int folder, const std::string& name, EUse use, bool create, std::string* distrust = nullptr);
 ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                 ELinks links, std::string* why = nullptr);
+                 ELinks links, FileReason* why = nullptr);
 // As WriteAtomically; `options.createFolders` is left to the caller.
 [[nodiscard]] bool WriteAtomicallyAt(int folder, const std::string& name, const void* data, std::size_t size,
                                      const WriteOptions& options = WriteOptions(), std::string* why = nullptr);
@@ -141,16 +145,16 @@ bool RenameNoReplaceAt(int fromFolder, const std::string& from, int toFolder, co
 // Names of the entries of the folder, in the order it gives ("." and ".." left out).
 std::vector<std::string> ListNamesAt(int folder);
 
-// Whether anyone but this user and root may add, replace or remove names in the folder (open as
-// `folder`, called `folderName` in `why`): it is another user's, or others may write it (see
-// OthersAccess.h) and it is not sticky (a sticky folder of this user's or root's keeps others from
-// replacing what is ours). `why` takes the reason for a true result, e.g. "others may write folder
-// effects".
-bool OthersMayWriteIn(int folder, const std::string& folderName, std::string* why = nullptr);
+// Whether anyone but this user and root may have put a name in the folder (open as `folder`,
+// called `folderName` in `why`), as byte code needs it: it is another user's, or its group or
+// anyone may write it, sticky or not, whoever the group's members are. The group's members are
+// not asked here: a user directory may answer for a member and never list him, and a member may
+// add a name where he may replace none (a sticky folder), say a hard link to a file of this user's.
+bool OthersMayWriteIn(int folder, const std::string& folderName, FileReason* why = nullptr);
 // Reads a file that is run as code (byte code, the key that vouches for it) only where no one
 // but this user or root could have written it: the file, opened without following a link, is a
-// regular file of this user's or root's that no one else may write, in a folder no one else may
-// write (OthersMayWriteIn). Nothing is read otherwise.
+// regular file of this user's or root's that neither its group nor anyone may write, in a folder no
+// one else may write (OthersMayWriteIn). Nothing is read otherwise.
 enum class ETrust {
     kTrusted,        // read whole into `out`, within maxSize
     kMissing,        // nothing stands at the name
@@ -158,7 +162,7 @@ enum class ETrust {
     kNotTrusted,     // a link (a hard link too), not a regular file, another user's, writable by others or in an open folder
 };
 ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::string& name, std::vector<std::uint8_t>& out,
-                     std::size_t maxSize, FileTime* modified = nullptr, std::string* why = nullptr);
+                     std::size_t maxSize, FileTime* modified = nullptr, FileReason* why = nullptr);
 
 std::optional<bool> Exists(const std::string& path);  // nullopt when it cannot be told
 bool IsFolder(const std::string& path);

@@ -1,7 +1,5 @@
-// OthersAccess.cpp: owners, mode bits, group members and the folders on the way.
+// OthersAccess.cpp: owners, mode bits and group members.
 #include "platform/files/OthersAccess.h"
-
-#include "platform/files/UniqueFd.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -19,7 +17,6 @@ namespace {
 
 constexpr std::size_t kFirstBuffer = 16384;
 constexpr std::size_t kLargestBuffer = 1u << 20;  // a group database entry larger than this is not expected
-constexpr int kMostFoldersOnTheWay = 4096;
 
 bool IsSomeoneElse(uid_t user)
 {
@@ -51,21 +48,44 @@ bool NamesSomeoneElse(const char* name)
     return error != 0 || found == nullptr || IsSomeoneElse(found->pw_uid);
 }
 
-// A listed member besides this user (and root), or a group that can't be looked up.
+// Whether the group's entry lists a member besides this user (and root).
+bool EntryListsSomeoneElse(const struct group& entry)
+{
+    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member)
+        if (NamesSomeoneElse(*member))
+            return true;
+    return false;
+}
+
+// A listed member besides this user (and root), or a group that can't be looked up. The group
+// database may hold several entries with one id (groupadd -o), and the kernel gives their members
+// all the same group: every entry is walked, not only the first that a look-up by id finds. An
+// entry that can't be read may be one of them. The walk is one per process, so the callers hold a
+// lock.
 bool ListsSomeoneElse(gid_t group)
 {
     std::vector<char> buffer(kFirstBuffer);
     struct group entry;
     struct group* found = nullptr;
-    const int error = LookUp(buffer, [&](char* room, std::size_t size) {
+    int error = LookUp(buffer, [&](char* room, std::size_t size) {
         return ::getgrgid_r(group, &entry, room, size, &found);
     });
-    if (error != 0 || found == nullptr)
+    if (error != 0 || found == nullptr || EntryListsSomeoneElse(*found))
         return true;
-    for (char** member = found->gr_mem; member != nullptr && *member != nullptr; ++member)
-        if (NamesSomeoneElse(*member))
-            return true;
-    return false;
+    bool listed = false;
+    ::setgrent();
+    for (;;) {
+        struct group* next = nullptr;
+        error = LookUp(buffer, [&](char* room, std::size_t size) { return ::getgrent_r(&entry, room, size, &next); });
+        if (error == ENOENT || (error == 0 && next == nullptr))
+            break;  // the end of the database
+        if (error != 0 || (next->gr_gid == group && EntryListsSomeoneElse(*next))) {
+            listed = true;
+            break;
+        }
+    }
+    ::endgrent();
+    return listed;
 }
 
 // A user besides this one (and root) whose primary group it is. The walk through the user
@@ -94,37 +114,6 @@ bool IsPrimaryOfSomeoneElse(gid_t group)
     }
     ::endpwent();
     return found;
-}
-
-// Whether a folder from the open folder (with `itself`, else from the one above it) up to the
-// root of the file system lets others change what it holds. Walked through "..", so no name on
-// the way is looked up again; one that can't be opened counts as letting others in.
-bool WayLetsOthersIn(int folder, bool itself)
-{
-    CUniqueFd held(-1);
-    int at = folder;
-    struct stat here;
-    if (::fstatat(at, "", &here, AT_EMPTY_PATH) != 0)  // AT_FDCWD too
-        return true;
-    if (itself && LetsOthersChange(here))
-        return true;
-    for (int step = 0; step < kMostFoldersOnTheWay; ++step) {
-        const int up = ::openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        struct stat above;
-        if (up < 0 || ::fstat(up, &above) != 0) {
-            if (up >= 0)
-                ::close(up);
-            return true;
-        }
-        held.Reset(up);
-        at = up;
-        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino)
-            return false;  // the root of the file system (or of a chroot)
-        if (LetsOthersChange(above))
-            return true;
-        here = above;
-    }
-    return true;
 }
 
 }  // namespace
@@ -157,14 +146,9 @@ bool LetsOthersChange(const struct stat& folder)
     return IsSomeoneElse(folder.st_uid) || (ModeLetsOthersWrite(folder) && (folder.st_mode & S_ISVTX) == 0);
 }
 
-bool OthersMayWrite(const struct stat& st, int fd)
+bool OthersMayAddNames(const struct stat& folder)
 {
-    return ModeLetsOthersWrite(st) || ((st.st_mode & S_IWGRP) != 0 && WayLetsOthersIn(fd, !S_ISDIR(st.st_mode)));
-}
-
-bool OthersMayAddNames(const struct stat& folder, int fd)
-{
-    return IsSomeoneElse(folder.st_uid) || OthersMayWrite(folder, fd);
+    return IsSomeoneElse(folder.st_uid) || ModeLetsOthersWrite(folder);
 }
 
 bool OthersMayRename(int folder, const struct stat& entry)

@@ -361,7 +361,8 @@ TEST_F(GameProcessTest, AStartThatCanNotGoOnSaysWhyInOneLine)
         {"no display", script, true, "can't start video (...", "[E] Engine: "},
         {"a syntax error", script + "int Broken( {\n", false, cant + added + ", column 13: Expected data type",
          "[E] Resource: "},
-        {"no script", "", false, "Can't load AngelScript file effects/effects.as", "[E] Resource: "},
+        {"no script", "", false, "Can't load AngelScript file effects/effects.as: No such file or directory",
+         "[E] Resource: "},
         {"a script that declares nothing", "void LoadAnimations(CFResource@ res) {}\n", false,
          "Script effects/effects.as declares no graphics module", "[E] Resource: "},
     };

@@ -190,7 +190,8 @@ TEST_F(SharedFolderTest, NoLinkAnotherMemberPutsInTheFolderIsFollowed)
     MakeFile(victim + "/secret", "secretToken123 abc;\n", kVictim, 0600);
     Plant("effects/effects.as", victim + "/secret");
     EXPECT_EQ(RunAs(kVictim, {"--frames", "30"}), 1);
-    EXPECT_EQ(ReadText(Err("member")), "Can't load AngelScript file effects/effects.as\n");
+    EXPECT_EQ(ReadText(Err("member")), "Can't load AngelScript file effects/effects.as: a link of user " +
+                                           std::to_string(Uid(kOther)) + " leads to no file of theirs\n");
     EXPECT_EQ(ReadText(m_root + "/Palmora.log").find("secretToken123"), std::string::npos)
         << "the private file was read into the log";
     EXPECT_TRUE(ReadText(victim + "/secret") == "secretToken123 abc;\n");
@@ -292,10 +293,10 @@ TEST_F(SharedFolderTest, ByteCodeAnotherMemberPutsInTheFolderIsNeverRun)
     otherKey.fill(0x5A);
     const std::string script = ReadText(m_root + "/effects/effects.as");
     const std::string stopped = "[E] Resource: The script library stopped on byte-code cache effects/effects.bc";
-    const std::string folderLine = "Resource: No byte-code cache effects/effects.bc is used or written here: others may "
-                                   "write folder " + m_root + "/effects";
-    const std::string ownerLine = "Resource: Byte-code cache effects/effects.bc is not run: it belongs to user " +
-                                  std::to_string(Uid(kOther));
+    // A sticky folder keeps no one from adding a name, so it keeps no cache either.
+    const std::string folderLine = "Resource: No byte-code cache effects/effects.bc is used or written here: ";
+    const std::string groupLine = folderLine + "its group may write folder " + m_root + "/effects";
+    const std::string othersLine = folderLine + "others may write folder " + m_root + "/effects";
     const std::string noScript = "[E] Resource: Can't load AngelScript file effects/effects.as";
     const struct {
         const char* what;
@@ -303,10 +304,10 @@ TEST_F(SharedFolderTest, ByteCodeAnotherMemberPutsInTheFolderIsNeverRun)
         bool tagged;          // with the other member's key, which stands in place of the folder's
         std::string says;
     } cases[] = {
-        {"another member's key and cache, shared folder", 02775, true, "[I] " + folderLine},
-        {"another member's cache without its script, shared folder", 02775, false, "[E] " + folderLine},
-        {"another member's key and cache, sticky folder", 01777, true, "[W] " + ownerLine},
-        {"another member's cache without its script, sticky folder", 01777, false, "[E] " + ownerLine},
+        {"another member's key and cache, shared folder", 02775, true, "[I] " + groupLine},
+        {"another member's cache without its script, shared folder", 02775, false, "[E] " + groupLine},
+        {"another member's key and cache, sticky folder", 01777, true, "[I] " + othersLine},
+        {"another member's cache without its script, sticky folder", 01777, false, "[E] " + othersLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,7 +394,8 @@ TEST_F(SharedFolderTest, HardLinksAnotherMemberMakesAreNotTakenAsTheVictimsOwn)
         ASSERT_TRUE(link(config, m_root + "/config.ini"));
         ASSERT_EQ(LinksOf(m_root + "/config.ini"), 2u);
         EXPECT_EQ(RunAs(kVictim, {"--frames", "5"}), 1) << "no script it may read, so no resources";
-        EXPECT_EQ(ReadText(Err("member")), "Can't load AngelScript file effects/effects.as\n");
+        EXPECT_EQ(ReadText(Err("member")), "Can't load AngelScript file effects/effects.as: another name of a file "
+                                           "of this user's (a hard link), in a folder others may write\n");
         EXPECT_EQ(LinksOf(m_root + "/config.ini"), 2u) << "left as it is";
         const std::string log = ReadText(m_root + "/Palmora.log");
         EXPECT_NE(log.find("[W] File config.ini: another name of a file of this user's (a hard link), in a folder "
@@ -496,12 +498,13 @@ TEST_F(SharedFolderTest, NamesSwappedUnderTheGameOpenNothingButARegularFile)
                     ::renameat2(AT_FDCWD, (his + "/script").c_str(), AT_FDCWD, device.c_str(), RENAME_EXCHANGE);
             });
             // A start whose script name met the device, or that may not follow his link at all
-            // without /proc, has no resources: it ends with 1 and says so last.
-            const std::string noScript = "Can't load AngelScript file effects/effects.as\n";
+            // without /proc, has no resources: it ends with 1 and says so, and why, last.
+            const std::string noScript = "Can't load AngelScript file effects/effects.as: ";
             for (int start = 0; start < way.starts; ++start) {
                 const int code = RunAs(kVictim, {"--frames", "1"});
                 const std::string err = ReadText(Err("member"));
-                const bool toldLast = err.size() >= noScript.size() && err.compare(err.size() - noScript.size(), noScript.size(), noScript) == 0;
+                const std::size_t last = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+                const bool toldLast = err.compare(last == std::string::npos ? 0 : last + 1, noScript.size(), noScript) == 0;
                 EXPECT_TRUE((code == 0 && way.wrapper.empty()) || (code == 1 && toldLast))
                     << "start " << start << " ended with " << code << ": " << err;
                 opening += opensOfTheDevice() > 0;
@@ -516,10 +519,15 @@ TEST_F(SharedFolderTest, NamesSwappedUnderTheGameOpenNothingButARegularFile)
         }
         const bool hidden = way.wrapper == hideProc;
         EXPECT_EQ(RunAs(kVictim, {"--frames", "1"}), hidden ? 1 : 0);
+        const std::string err = ReadText(Err("member")), why = "Can't load AngelScript file effects/effects.as: /proc "
+                                                                  "is not mounted, and the folder is one others may change\n";
+        EXPECT_EQ(err.size() >= why.size() && err.compare(err.size() - why.size(), why.size(), why) == 0, hidden) << err;
         const std::string log = ReadText(m_root + "/Palmora.log");
         EXPECT_NE(log.find("COMPILE DATE"), std::string::npos);
-        const std::string notFollowed = "[W] File effects/effects.as: a link of user " + std::to_string(Uid(kOther)) +
-                                        " leads to no file of theirs; it is not read";
+        // Without /proc his file is not opened in his folder, which others may change, and that is
+        // the reason given: not a link to no file of his.
+        const std::string notFollowed = "[W] File effects/effects.as: /proc is not mounted, and the folder is one "
+                                        "others may change; it is not read";
         const std::string noProc = "[W] /proc is not mounted: files in folders that others may change are not opened";
         EXPECT_EQ(log.find("[E] Resource: Can't load AngelScript file") != std::string::npos, hidden)
             << "his link to his file";

@@ -124,7 +124,7 @@ TEST_F(CFResourceTest, CacheBesideMissingScriptIsUsed)
 TEST_F(CFResourceTest, MissingScriptAndCacheLeaveEmptyTables)
 {
     auto res = std::make_unique<CFResource>("effects/none.as");
-    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: Can't load AngelScript file effects/none.as"));
+    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: Can't load AngelScript file effects/none.as: No such file or directory"));
     EXPECT_EQ(res->GetModuleCount(), 0);
     EXPECT_EQ(res->GetSprite("card"), nullptr);
 }
@@ -198,14 +198,17 @@ TEST_F(CFResourceTest, CacheOfAnotherDataFolderIsCompiledAgainOrTriedWithoutItsS
     auto res = Reload();
     EXPECT_EQ(res->GetModuleCount(), 0);
     EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: The script library stopped on byte-code cache effects/effects.bc"));
-    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: Can't load AngelScript file effects/effects.as"));
+    // Without its script, the cache that could not be loaded is the start's reason too.
+    EXPECT_EQ(res->GetLoadFailure().StderrLine(), "Can't load AngelScript file effects/effects.as: No such file or "
+                                                  "directory; byte-code cache effects/effects.bc can't be loaded");
+    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: " + res->GetLoadFailure().StderrLine()));
     EXPECT_EQ(ReadFile(HostPath(kCachePath)), madeUp + found);
 }
 
 // Byte code runs as it stands, so where others may write the cache's folder no cache is used or
-// written: the script is compiled, and without it nothing runs. The cache left there is used again
-// once the folder is this user's alone. (A group's write bit counts only where the group has
-// another member: the whole-process tests run as members of one.)
+// written: the script is compiled, and without it nothing runs, and the start's refusal says why.
+// The cache left there is used again once the folder is this user's alone. A group's write bit
+// counts whoever the group's members are: a user directory may answer for a member and list none.
 TEST_F(CFResourceTest, NoCacheIsUsedOrWrittenWhereOthersMayWriteItsFolder)
 {
     Load(R"(void LoadAnimations(CFResource@ res) { res.CreateModule("first"); })");
@@ -213,18 +216,29 @@ TEST_F(CFResourceTest, NoCacheIsUsedOrWrittenWhereOthersMayWriteItsFolder)
     const std::string cache = ReadFile(HostPath(kCachePath));
     WriteFile(kScriptPath, R"(void LoadAnimations(CFResource@ res) { res.CreateModule("second"); })");
     SetFileTime(kScriptPath, scriptTime);  // the cache would win if it were used
-    const std::string line = "Resource: No byte-code cache effects/effects.bc is used or written here: others may write "
-                             "folder " + HostPath("effects");
-    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::add);
-    EXPECT_STREQ(Reload()->GetModuleName(0), "second");
-    EXPECT_TRUE(m_fake->HasLogLine("[I] " + line));
-    EXPECT_EQ(ReadFile(HostPath(kCachePath)), cache) << "not written";
-    std::filesystem::rename(HostPath(kScriptPath), HostPath("effects/effects.as.kept"));
-    EXPECT_EQ(Reload()->GetModuleCount(), 0);
-    EXPECT_TRUE(m_fake->HasLogLine("[E] " + line));
-    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::remove);
+    const struct {
+        std::filesystem::perms bit;
+        const char* who;
+    } writers[] = {{std::filesystem::perms::others_write, "others"}, {std::filesystem::perms::group_write, "its group"}};
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.who);
+        const std::string why = std::string(writer.who) + " may write folder " + HostPath("effects");
+        const std::string line = "Resource: No byte-code cache effects/effects.bc is used or written here: " + why;
+        std::filesystem::permissions(HostPath("effects"), writer.bit, std::filesystem::perm_options::add);
+        EXPECT_STREQ(Reload()->GetModuleName(0), "second");
+        EXPECT_TRUE(m_fake->HasLogLine("[I] " + line));
+        EXPECT_EQ(ReadFile(HostPath(kCachePath)), cache) << "not written";
+        std::filesystem::rename(HostPath(kScriptPath), HostPath("effects/effects.as.kept"));
+        auto res = Reload();
+        EXPECT_EQ(res->GetModuleCount(), 0);
+        EXPECT_TRUE(m_fake->HasLogLine("[E] " + line));
+        EXPECT_EQ(res->GetLoadFailure().StderrLine(), "Can't load AngelScript file effects/effects.as: No such file or "
+                                                      "directory; no byte-code cache effects/effects.bc is used or "
+                                                      "written here: " + why);
+        std::filesystem::rename(HostPath("effects/effects.as.kept"), HostPath(kScriptPath));
+        std::filesystem::permissions(HostPath("effects"), writer.bit, std::filesystem::perm_options::remove);
+    }
+    std::filesystem::remove(HostPath(kScriptPath));
     EXPECT_STREQ(Reload()->GetModuleName(0), "first");
 }
 
@@ -308,7 +322,7 @@ TEST_F(CFResourceTest, ATextThatDoesNotCompileIsRefusedWithItsReasonAndLeavesCac
         m_fake->logLines.clear();
         auto res = Load(c.text);
         EXPECT_EQ(res->GetModuleCount(), 0);
-        const std::string failure = res->GetLoadFailure();
+        const std::string failure = res->GetLoadFailure().StderrLine();
         if (kSanitized && failure == cant + "the script compiler met a memory error (its report is on stderr)")
             continue;  // the sanitizers' runtime ends the child on an allocation it can't make, and may on an abort
         EXPECT_EQ(failure, c.failure);

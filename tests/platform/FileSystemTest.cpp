@@ -229,25 +229,31 @@ TEST_F(GameFiles, NothingIsWrittenOrChangedThroughALink)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "not the game's");
 
     std::vector<std::uint8_t> bytes;
+    host_files::FileReason reason;
     plant("effects.bc");
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &why), host_files::ETrust::kNotTrusted);
-    EXPECT_EQ(why, "a link stands at its name");
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "a link stands at its name");
     fs::remove(m_root + "/effects.bc");
     std::ofstream(m_root + "/effects.bc") << "code";
     fs::permissions(m_root + "/effects.bc", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &why), host_files::ETrust::kNotTrusted);
-    EXPECT_EQ(why, "others may write it");
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "others may write it");
+    fs::permissions(m_root + "/effects.bc", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "its group may write it") << "byte code counts the group's bit whoever its members";
     fs::permissions(m_root + "/effects.bc", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100), host_files::ETrust::kTrusted);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "code");
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 3), host_files::ETrust::kUnreadable);
+    EXPECT_EQ(fs_layer::ReadWithoutLink("effects.bc", bytes, 3, &reason), host_files::ERead::kTooLarge);
+    EXPECT_EQ(reason.Text(), "larger than 3 bytes");
     EXPECT_EQ(fs_layer::ReadTrustedFile("none.bc", bytes, 100), host_files::ETrust::kMissing);
 
     // Reads: a file the game writes is never read through a link; data may be, unless another
     // user made the link to a file that is not theirs (nor root's for everyone to read).
     plant("data/linked");
-    EXPECT_EQ(fs_layer::ReadWithoutLink("data/linked", bytes, 100, &why), host_files::ERead::kLink);
-    EXPECT_EQ(why, "a link stands at its name");
+    EXPECT_EQ(fs_layer::ReadWithoutLink("data/linked", bytes, 100, &reason), host_files::ERead::kLink);
+    EXPECT_EQ(reason.Text(), "a link stands at its name");
     EXPECT_TRUE(fs_layer::ReadWholeFile("data/linked", bytes)) << "this user's own link";
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "not the game's");
     EXPECT_EQ(fs_layer::ReadWithoutLink("data", bytes, 100), host_files::ERead::kNotAFile);
@@ -257,9 +263,9 @@ TEST_F(GameFiles, NothingIsWrittenOrChangedThroughALink)
     EXPECT_FALSE(fs_layer::ReadWholeFile("data/dangling", bytes));
     if (::getuid() == 0 && ::lchown((m_root + "/data/linked").c_str(), 65534, 65534) == 0) {
         const std::string linked = m_root + "/data/linked";
-        EXPECT_EQ(host_files::ReadFile(linked, bytes, 100, host_files::ELinks::kMakersOwn, &why),
+        EXPECT_EQ(host_files::ReadFile(linked, bytes, 100, host_files::ELinks::kMakersOwn, &reason),
                   host_files::ERead::kLink);
-        EXPECT_EQ(why, "a link of user 65534 leads to no file of theirs");
+        EXPECT_EQ(reason.Text(), "a link of user 65534 leads to no file of theirs");
         fs::permissions(elsewhere, fs::perms::others_read, fs::perm_options::add);
         EXPECT_TRUE(fs_layer::ReadWholeFile("data/linked", bytes)) << "root's, for everyone to read";
         fs::permissions(elsewhere, fs::perms::owner_read);
@@ -298,15 +304,21 @@ TEST_F(GameFiles, NothingIsWrittenOrChangedThroughALink)
         EXPECT_EQ(ToldLines(), (std::vector<std::string>{link + "read through it", link + "written or removed through it"}));
     }
 
-    fs::permissions(m_root, fs::perms::others_write, fs::perm_options::add);
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &why), host_files::ETrust::kNotTrusted);
-    EXPECT_EQ(why, "others may write folder " + m_root);
-    fs::permissions(m_root, fs::perms::sticky_bit, fs::perm_options::add);
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100), host_files::ETrust::kTrusted) << "nobody can replace it";
-    // But anyone may add a name there, a hard link to a file of this user's among them.
+    // Byte code is read only from a folder that neither its group nor anyone may write: a sticky one
+    // keeps others from replacing a name, not from adding one, a hard link to a file of this
+    // user's among them.
+    fs::permissions(m_root, fs::perms::group_write, fs::perm_options::add);
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "its group may write folder " + m_root);
+    EXPECT_TRUE(fs_layer::OthersMayWriteBeside("effects.bc"));
+    fs::permissions(m_root, fs::perms::others_write | fs::perms::sticky_bit, fs::perm_options::add);
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "others may write folder " + m_root);
     fs::create_hard_link(m_root + "/effects.bc", m_root + "/other.bc");
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &why), host_files::ETrust::kNotTrusted);
-    EXPECT_EQ(why, "another name of a file of this user's (a hard link), in a folder others may write");
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
+    EXPECT_EQ(reason.Text(), "another name of a file of this user's (a hard link), in a folder others may write");
+    EXPECT_EQ(reason.Text(host_files::EReader::kPlayer),
+              "another name of a file of yours (a hard link), in a folder others may write");
 }
 
 // In a folder that its group shares (setgid, writable by the group) what the game makes is the

@@ -269,8 +269,9 @@ TEST_F(CProfileStoreTest, FailedSavesReachThePlayerOnceKeepThePreviousFileAndSuc
         EXPECT_EQ(std::count(m_fake->logLines.begin(), m_fake->logLines.end(), line), 2);
         store_notices::Notice notice;
         ASSERT_TRUE(store_notices::TakeNotice(notice));
-        EXPECT_EQ(notice.gamePath, "data\\save.dat");
-        EXPECT_EQ(notice.reason, fault.reason);
+        EXPECT_EQ(notice.LogLine(), line) << "the window's notice is what was logged";
+        EXPECT_EQ(notice.WindowText(), std::string("The file data/save.dat can't be written:\n") + fault.reason +
+                                           ".\nYou can play on: the game keeps your\nprogress and tries again at the next save.");
         EXPECT_FALSE(store_notices::TakeNotice(notice)) << "once until a save succeeds";
         EXPECT_EQ(ReadBytes(kSavePath), before);
         for (const std::string& file : host_files::ListFiles(HostPath("data").string()))

@@ -5,8 +5,8 @@
 #include "GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
-#include "platform/files/UniqueFd.h"
 #include "support/GameProcess.h"
+#include "support/PrivateAccounts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,14 +37,10 @@ protected:
     void SetUp() override
     {
         GameRunRoot::SetUp();
-        if (::getuid() != 0)
-            GTEST_SKIP() << "the accounts and the runs as them need root";
-        // Her group's members are the machine's: a run of this test in another tree waits.
-        m_accounts.Reset(::open("/run/lock/solitaire-test-solmaya.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (m_accounts.Get() >= 0)
-            (void)::flock(m_accounts.Get(), LOCK_EX);
-        if (!MakeAccount(kPlayer) || !MakeAccount(kPeer) || !SetPeerInHerGroup(false))
-            GTEST_SKIP() << "no accounts " << kPlayer << " and " << kPeer << " with groups of their own";
+        if (!m_accounts.Open())
+            GTEST_SKIP() << m_accounts.Why();
+        if (!m_accounts.AddUser(kPlayer) || !m_accounts.AddUser(kPeer))
+            GTEST_SKIP() << "no accounts " << kPlayer << " and " << kPeer << " with groups of their own: " << m_accounts.Why();
         m_program = GameProcess::CopyProgramTo(m_root + "/bin");
         ASSERT_FALSE(m_program.empty());
         m_home = m_root + "/homes/" + kPlayer;
@@ -58,13 +52,6 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(m_home))
             MakeHers(entry.path().string(), entry.is_directory() ? 0775 : 0664);
         MakeHers(m_home, 0700);
-    }
-
-    void TearDown() override
-    {
-        if (::getuid() == 0)
-            (void)SetPeerInHerGroup(false);
-        GameRunRoot::TearDown();
     }
 
     // The game started headless as her at umask 002 on her data folder; its exit code.
@@ -136,9 +123,10 @@ protected:
     }
 
     // The peer listed as a member of her group, or not.
-    static bool SetPeerInHerGroup(bool member)
+    bool SetPeerInHerGroup(bool member)
     {
-        (void)std::system((std::string("gpasswd ") + (member ? "-a " : "-d ") + kPeer + " " + kPlayer + " >/dev/null 2>&1").c_str());
+        if (!m_accounts.SetMembers(kPlayer, member ? std::vector<std::string>{kPeer} : std::vector<std::string>{}))
+            return false;
         const group* hers = ::getgrnam(kPlayer);
         bool listed = false;
         for (char** name = hers != nullptr ? hers->gr_mem : nullptr; name != nullptr && *name != nullptr; ++name)
@@ -146,21 +134,9 @@ protected:
         return hers != nullptr && listed == member;
     }
 
-    host_files::CUniqueFd m_accounts{-1};  // held while the test changes her group
+    CPrivateAccounts m_accounts;  // hers and the peer's, in a mount namespace of the test's own
     std::string m_program, m_home, m_game;
     std::map<std::string, std::string> m_bytes;  // her files' bytes as she made them
-
-private:
-    // An account with a group of its own name, made where it is missing.
-    static bool MakeAccount(const char* user)
-    {
-        if (::getpwnam(user) == nullptr)
-            (void)std::system((std::string("useradd -M -U -s /usr/sbin/nologin ") + user + " >/dev/null 2>&1").c_str());
-        const passwd* account = ::getpwnam(user);
-        const group* own = account != nullptr ? ::getgrgid(account->pw_gid) : nullptr;
-        return own != nullptr && std::strcmp(own->gr_name, user) == 0;
-    }
-
 };
 
 // Her own backups kept as hard links of her configuration and stores, in a folder of her group:

@@ -212,7 +212,7 @@ private:
 // In the keeper: a SIGTERM from this process ends the program's whole group, the keeper too.
 extern "C" void EndGroup(int)
 {
-    kill(0, SIGKILL);
+    kill(-getpid(), SIGKILL);
 }
 
 // In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
@@ -224,8 +224,8 @@ void CloseAllBut(int keep)
         syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u) == 0)
         return;
 #endif
-    rlimit open{};
-    const long most = getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY ? static_cast<long>(open.rlim_cur) : 65536;
+    rlimit files{};
+    const long most = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY ? static_cast<long>(files.rlim_cur) : 65536;
     for (long fd = 0; fd < most; ++fd)
         if (fd != keep)
             close(static_cast<int>(fd));
@@ -233,6 +233,10 @@ void CloseAllBut(int keep)
 
 [[noreturn]] void RunKeeper(int channel, const CSpawnPlan& plan)
 {
+    if (setpgid(0, 0) != 0) {   // first: the handler below ends the keeper's group, not the host's
+        Tell(channel, kNotStarted, errno);
+        _exit(127);
+    }
     struct sigaction action {};
     action.sa_handler = EndGroup;
     sigemptyset(&action.sa_mask);
@@ -243,7 +247,6 @@ void CloseAllBut(int keep)
     sigfillset(&mask);
     sigdelset(&mask, SIGTERM);
     sigprocmask(SIG_SETMASK, &mask, nullptr);
-    setpgid(0, 0);
     pid_t program = -1;
     const int error = plan.Spawn(program);
     CloseAllBut(channel);

@@ -3,6 +3,7 @@
 #include "feedback/WideText.h"
 #include "platform/http/ModulePath.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -77,7 +78,7 @@ void SystemReport::Start()
 
 bool SystemReport::IsRunning()
 {
-    return m_bStarted && m_process.IsRunning();
+    return m_bStarted && m_process.Running();
 }
 
 void SystemReport::AppendReadFailure(http_layer::PrivateTempFile::ReadResult result)
@@ -94,15 +95,14 @@ bool SystemReport::Read(const std::function<bool()>& cancelled)
     if (!m_bStarted) return false;
     m_bStarted = false;
     bool finished = false;
-    switch (m_process.Wait(m_nWaitMs, cancelled)) {
-    case http_layer::ChildProcess::WaitResult::Exited:
+    switch (m_process.WaitForEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nWaitMs), cancelled)) {
+    case CChildProcess::EWait::kEnded:
         finished = true;
         break;
-    case http_layer::ChildProcess::WaitResult::Cancelled:
+    case CChildProcess::EWait::kCancelled:
         AppendAscii(Banner("USER CANCELLED - DATA IS LIKELY INCOMPLETE"));
         break;
-    case http_layer::ChildProcess::WaitResult::TimedOut:
-    case http_layer::ChildProcess::WaitResult::NotStarted:
+    case CChildProcess::EWait::kTimedOut:
         AppendAscii(Banner("TIMEOUT OCCURRED - DATA IS LIKELY INCOMPLETE"));
         break;
     }

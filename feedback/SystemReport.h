@@ -5,7 +5,7 @@
 // the report goes away.
 #pragma once
 
-#include "platform/http/ChildProcess.h"
+#include "platform/ChildProcess.h"
 #include "platform/http/PrivateTempFile.h"
 
 #include <functional>
@@ -36,7 +36,7 @@ private:
 
     std::string m_helperPath;
     unsigned m_nWaitMs;
-    http_layer::ChildProcess m_process;
+    CChildProcess m_process;
     http_layer::PrivateTempFile m_file;
     bool m_bStarted = false;
     std::u16string m_text;

@@ -1,18 +1,21 @@
 #include "platform/ChildProcess.h"
 
-#include "platform/StopSignals.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -76,13 +79,11 @@ void SendDescriptor(int socket, int fd)
     }
 }
 
-// The descriptor the child sent, or -1 (it sent none, or ended first).
-int ReceiveDescriptor(int socket)
+// One message from the child into `data`, with the descriptor it carried in `fd` (-1: none).
+// The message's length; 0 once the child's end is closed, -1 on an error.
+ssize_t ReceiveMessage(int socket, void* data, std::size_t size, int& fd)
 {
-    if (!PollIn(socket, kHandOverMs))
-        return -1;
-    char byte = 0;
-    iovec part{&byte, 1};
+    iovec part{data, size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
@@ -92,11 +93,22 @@ int ReceiveDescriptor(int socket)
     ssize_t n = 0;
     while ((n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
     }
-    int fd = -1;
+    fd = -1;
     for (cmsghdr* header = n > 0 ? CMSG_FIRSTHDR(&message) : nullptr; header != nullptr; header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && header->cmsg_len == CMSG_LEN(sizeof(int)))
             std::memcpy(&fd, CMSG_DATA(header), sizeof(fd));
     }
+    return n;
+}
+
+// The descriptor the child sent, or -1 (it sent none, or ended first).
+int ReceiveDescriptor(int socket)
+{
+    if (!PollIn(socket, kHandOverMs))
+        return -1;
+    char byte = 0;
+    int fd = -1;
+    ReceiveMessage(socket, &byte, 1, fd);
     return fd;
 }
 
@@ -114,88 +126,360 @@ std::chrono::microseconds ProcessorTime(const rusage& usage)
            std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+// What a program's keeper tells this process, in one message each.
+enum EReport : std::int32_t { kStarted = 1, kNotStarted, kProgramEnded };
+struct KeeperReport {
+    std::int32_t what;
+    std::int32_t value;   // kNotStarted: the errno value; kProgramEnded: the wait status
+};
+
+// One report: 1 when one came within `ms` (-1: for ever), 0 when none did, -1 once the keeper
+// has gone. A pidfd handed over after its wait gave up is closed on the way.
+int ReadReport(int channel, KeeperReport& report, int ms)
+{
+    for (;;) {
+        if (!PollIn(channel, ms))
+            return 0;
+        int fd = -1;
+        const ssize_t n = ReceiveMessage(channel, &report, sizeof(report), fd);
+        if (fd >= 0)
+            close(fd);
+        if (n <= 0)
+            return -1;
+        if (n == static_cast<ssize_t>(sizeof(report)))
+            return 1;
+    }
+}
+
+void Tell(int channel, EReport what, int value)
+{
+    const KeeperReport report{what, value};
+    while (send(channel, &report, sizeof(report), MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+}
+
+// Everything the keeper needs to start the program, made before the fork: in a copy of a
+// process with other threads only calls that allocate nothing are safe.
+class CSpawnPlan {
+public:
+    CSpawnPlan(const std::string& program, const std::vector<std::string>& args)
+        : m_bSearch(program.find('/') == std::string::npos)
+    {
+        m_argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args)
+            m_argv.push_back(const_cast<char*>(arg.c_str()));
+        m_argv.push_back(nullptr);
+        m_bReady = posix_spawnattr_init(&m_attributes) == 0;
+        if (m_bReady && posix_spawn_file_actions_init(&m_actions) != 0) {
+            posix_spawnattr_destroy(&m_attributes);
+            m_bReady = false;
+        }
+        // Every signal at its default and none blocked, whatever the host had: a program that
+        // inherits SIGCHLD ignored cannot wait for its own children.
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        m_bReady = m_bReady && posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+                   posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setsigmask(&m_attributes, &none) == 0;
+    }
+    ~CSpawnPlan()
+    {
+        if (m_bReady) {
+            posix_spawn_file_actions_destroy(&m_actions);
+            posix_spawnattr_destroy(&m_attributes);
+        }
+    }
+    CSpawnPlan(const CSpawnPlan&) = delete;
+    CSpawnPlan& operator=(const CSpawnPlan&) = delete;
+
+    bool Ready() const { return m_bReady; }
+    bool Connect(int fd, int to) { return posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0; }
+    // In the keeper: 0, or the errno value of a program that could not start.
+    int Spawn(pid_t& pid) const
+    {
+        return m_bSearch ? posix_spawnp(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ)
+                         : posix_spawn(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ);
+    }
+
+private:
+    std::vector<char*> m_argv;
+    posix_spawnattr_t m_attributes{};
+    posix_spawn_file_actions_t m_actions{};
+    bool m_bSearch;
+    bool m_bReady = false;
+};
+
+// In the keeper: a SIGTERM from this process ends the program's whole group, the keeper too.
+extern "C" void EndGroup(int)
+{
+    kill(-getpid(), SIGKILL);
+}
+
+// In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
+// host's pipes, sockets or locks open for as long as the program runs.
+void CloseAllBut(int keep)
+{
+#ifdef SYS_close_range
+    if ((keep == 0 || syscall(SYS_close_range, 0u, static_cast<unsigned>(keep - 1), 0u) == 0) &&
+        syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u) == 0)
+        return;
+#endif
+    rlimit files{};
+    const long most = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY ? static_cast<long>(files.rlim_cur) : 65536;
+    for (long fd = 0; fd < most; ++fd)
+        if (fd != keep)
+            close(static_cast<int>(fd));
+}
+
+[[noreturn]] void RunKeeper(int channel, const CSpawnPlan& plan)
+{
+    if (setpgid(0, 0) != 0) {   // first: the handler below ends the keeper's group, not the host's
+        Tell(channel, kNotStarted, errno);
+        _exit(127);
+    }
+    struct sigaction action {};
+    action.sa_handler = EndGroup;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &action, nullptr);
+    sigset_t mask;
+    sigfillset(&mask);
+    sigdelset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    pid_t program = -1;
+    const int error = plan.Spawn(program);
+    CloseAllBut(channel);
+    Tell(channel, error == 0 ? kStarted : kNotStarted, error);
+    if (error != 0)
+        _exit(127);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    Tell(channel, kProgramEnded, status);
+    char byte = 0;
+    ssize_t got = 0;
+    while ((got = recv(channel, &byte, 1, 0)) != 0 && (got > 0 || errno == EINTR)) {   // until this process lets go
+    }
+    _exit(0);
+}
+
+void CloseIfOpen(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
 }  // namespace
 
 CChildProcess::~CChildProcess()
 {
+    CloseIfOpen(m_nPipe);
     if (m_bInChild || m_pid <= 0)
         return;
+    if (m_bProgram) {
+        Kill();
+        return;
+    }
     if (!m_bReaped && !Ended())
         Kill();
     std::chrono::microseconds unusedCpu{0};
     int unusedSignal = 0;
     Reap(unusedCpu, unusedSignal);
-    if (m_pidfd >= 0)
-        close(m_pidfd);
+    CloseIfOpen(m_pidfd);
 }
 
-bool CChildProcess::Fork()
+bool CChildProcess::ForkChild(int& channel)
 {
+    channel = -1;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0)
         return false;
     m_bPinned = DefaultChildSignal();
+    m_bReaped = false;
     m_pid = fork();
     if (m_pid == 0) {
         m_bInChild = true;
         close(sockets[0]);
         const int self = OpenOwnPidfd();
         SendDescriptor(sockets[1], self);
-        close(sockets[1]);
         if (self >= 0)
             close(self);
+        channel = sockets[1];
         return true;
     }
     const int forkError = errno;
     close(sockets[1]);   // before the wait: the child's end of the pair is then the only one
-    if (m_pid > 0)
+    if (m_pid > 0) {
         m_pidfd = ReceiveDescriptor(sockets[0]);
-    close(sockets[0]);
+        channel = sockets[0];
+    } else {
+        close(sockets[0]);
+    }
     errno = forkError;   // for the caller, to tell a limit on processes (EAGAIN) from memory
     return m_pid > 0;
+}
+
+bool CChildProcess::Fork()
+{
+    int channel = -1;
+    const bool made = ForkChild(channel);
+    const int error = errno;
+    CloseIfOpen(channel);
+    errno = error;
+    return made;
+}
+
+bool CChildProcess::Start(const std::string& program, const std::vector<std::string>& args, EPipe pipe)
+{
+    if (m_pid > 0 || m_bInChild || program.empty()) {
+        m_nStartError = EINVAL;
+        return false;
+    }
+    m_bProgram = true;
+    m_bEnded = false;
+    m_nStatus = -1;
+    m_nStartError = 0;
+    CSpawnPlan plan(program, args);
+    int ends[2] = {-1, -1};
+    const int theirs = pipe == EPipe::kToInput ? 0 : 1;   // which end the program gets, at which number
+    if (pipe != EPipe::kNone && pipe2(ends, O_CLOEXEC) != 0)
+        m_nStartError = errno;
+    else if (!plan.Ready() || (pipe != EPipe::kNone && !plan.Connect(ends[theirs], theirs)))
+        m_nStartError = ENOMEM;
+    if (m_nStartError != 0) {
+        CloseIfOpen(ends[0]);
+        CloseIfOpen(ends[1]);
+        return false;
+    }
+    int channel = -1;
+    const bool made = ForkChild(channel);
+    const int forkError = errno;
+    if (made && m_bInChild)
+        RunKeeper(channel, plan);
+    CloseIfOpen(ends[theirs]);
+    m_nPipe = ends[1 - theirs];
+    m_nChannel = channel;
+    KeeperReport report{};
+    const int told = made ? ReadReport(m_nChannel, report, -1) : 0;
+    if (told == 1 && report.what == kStarted)
+        return true;
+    m_nStartError = !made ? forkError : told == 1 && report.what == kNotStarted ? report.value : ECHILD;
+    m_bEnded = true;
+    ClosePipe();
+    Release();
+    return false;
+}
+
+void CChildProcess::ClosePipe()
+{
+    CloseIfOpen(m_nPipe);
+}
+
+// Lets go of a program's keeper, which then ends, and reaps it.
+void CChildProcess::Release()
+{
+    if (m_pid <= 0)
+        return;
+    CloseIfOpen(m_nChannel);
+    std::chrono::microseconds unusedCpu{0};
+    int unusedSignal = 0;
+    Reap(unusedCpu, unusedSignal);
+    CloseIfOpen(m_pidfd);
+    m_pid = -1;
+}
+
+// What the keeper has told, without waiting; once the program has ended, the keeper is let go.
+bool CChildProcess::ProgramEnded()
+{
+    KeeperReport report{};
+    while (!m_bEnded) {
+        const int told = m_nChannel >= 0 ? ReadReport(m_nChannel, report, 0) : -1;
+        if (told == 0)
+            return false;
+        if (told < 0 || report.what == kProgramEnded) {
+            m_nStatus = told < 0 ? -1 : report.value;
+            m_bEnded = true;
+            Release();
+        }
+    }
+    return true;
 }
 
 // Without waiting. A pid that no longer names a child of ours has ended as far as we can tell.
 bool CChildProcess::Ended()
 {
+    if (m_bProgram)
+        return ProgramEnded();
     if (m_pidfd >= 0)
         return PollIn(m_pidfd, 0);
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid;
 }
 
-// A pidfd wakes the wait when the child ends; the slices are for the stop signals (and, without
-// one, for looking again: the first looks come quickly, as most children are short).
-CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline)
+bool CChildProcess::Running()
 {
-    auto pause = std::chrono::microseconds(m_pidfd >= 0 ? 10000 : 100);
+    return m_pid > 0 && !m_bInChild && !Ended();
+}
+
+// A pidfd or the keeper's channel wakes the wait when the child ends; the slices are for the
+// caller's cancel (and, without either, for looking again: the first looks come quickly, as most
+// children are short).
+CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline,
+                                              const std::function<bool()>& cancelled)
+{
+    const int wakes = m_bProgram ? m_nChannel : m_pidfd;
+    auto pause = std::chrono::microseconds(wakes >= 0 ? 10000 : 100);
     for (;;) {
-        if (Ended())
+        if (m_pid <= 0 || Ended())
             return EWait::kEnded;
-        if (CStopSignals::Received())
-            return EWait::kInterrupted;
+        if (cancelled && cancelled())
+            return EWait::kCancelled;
         if (std::chrono::steady_clock::now() >= deadline)
             return EWait::kTimedOut;
-        if (m_pidfd >= 0)
-            PollIn(m_pidfd, static_cast<int>(pause.count() / 1000));
+        if (wakes >= 0)
+            PollIn(wakes, static_cast<int>(pause.count() / 1000));
         else
             std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
 }
 
-bool CChildProcess::Kill()
+// Through the pidfd; else by pid, which is the child's while it is pinned or while a keeper
+// waits to be let go.
+bool CChildProcess::Signal(int sig)
 {
     if (m_pidfd >= 0) {
-        SignalThrough(m_pidfd, SIGKILL);
-        PollIn(m_pidfd, -1);
+        SignalThrough(m_pidfd, sig);
         return true;
     }
-    if (!m_bPinned) {
+    if (!m_bPinned && !m_bProgram)
+        return false;
+    kill(m_pid, sig);
+    return true;
+}
+
+bool CChildProcess::Kill()
+{
+    if (m_pid <= 0 || m_bInChild)
+        return false;
+    if (m_bProgram) {
+        if (ProgramEnded())
+            return true;
+        Signal(SIGTERM);   // the keeper kills the group
+        while (!ProgramEnded())
+            PollIn(m_nChannel, -1);
+        return true;
+    }
+    if (!Signal(SIGKILL)) {
         m_bReaped = true;   // the host's to reap
         return false;
     }
-    kill(m_pid, SIGKILL);
+    if (m_pidfd >= 0) {
+        PollIn(m_pidfd, -1);
+        return true;
+    }
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
@@ -230,4 +514,20 @@ bool CChildProcess::Reap(std::chrono::microseconds& cpu, int& signal)
     }
     cpu = ProcessorTime(usage);
     return true;
+}
+
+int CChildProcess::ExitCode() const
+{
+    return m_bProgram && m_bEnded && m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
+}
+
+void CChildProcess::Detach()
+{
+    if (m_pid <= 0 || m_bInChild)
+        return;
+    CloseIfOpen(m_nPipe);
+    CloseIfOpen(m_nChannel);   // the keeper ends when the program does
+    CloseIfOpen(m_pidfd);
+    m_bReaped = true;
+    m_pid = -1;
 }

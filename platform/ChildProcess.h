@@ -1,52 +1,93 @@
-// ChildProcess.h: a child process of this one, known by a descriptor of its own (a pidfd) rather
-// than by its pid.
+// ChildProcess.h: the one way this program starts a child process, waits for it within a time
+// limit or until its caller gives up, and kills it: a copy of this process that runs work of the
+// caller's (ChildRun.h), or a program started with an argument list (never through a shell).
 //
 // A library cannot tell what the host program does with SIGCHLD: ignored, it lets children vanish
 // as they end; a handler that reaps every child takes their exit status. A pid that has been
 // reaped may be another process's by the time a signal is sent to it. So the child opens a pidfd
 // on itself and hands it over: through it this process waits for the child's end, signals it
-// and no other process, and reaps it when nobody else has. The child's exit status may then be
+// and no other process, and reaps it when nobody else has. A copy's exit status may then be
 // gone: what it has to say it writes where its parent can read it (SharedPages.h).
 //
 // Without pidfds (Linux before 5.3, or a filter that refuses them) the pid serves where it is
 // safe: while SIGCHLD keeps its default disposition, a child that has ended stays a zombie until
-// this process reaps it, so its pid stays its own. Otherwise the child is not signalled: it is
-// left to end within its own limits, and the host reaps it.
+// this process reaps it, so its pid stays its own. Otherwise a copy is not signalled: it is left
+// to end within its own limits, and the host reaps it.
+//
+// A program is started by a keeper: a copy of this process, in a process group of its own, that
+// starts the program with the signals at their defaults, waits for it and tells this process
+// through a socket that it started (or why not) and how it ended, so its exit status outlives a
+// host that takes it. The keeper ends only once this process lets go of it, so until then its pid
+// is its own, pidfd or not. Killing the program asks the keeper to kill its group: the program
+// and whatever it started.
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 class CChildProcess {
 public:
-    enum class EWait { kEnded, kTimedOut, kInterrupted };
+    enum class EWait { kEnded, kTimedOut, kCancelled };
+    // A pipe between this process and the program: to its standard input, or from its output.
+    enum class EPipe { kNone, kToInput, kFromOutput };
 
     CChildProcess() = default;
     ~CChildProcess();   // a child still running is killed, and reaped where that is this process's
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
 
-    // Makes the child (fork). True in both processes when there is one; InChild() tells which.
-    // In the child the object has handed its pidfd over and does nothing more. False with errno
-    // set: EAGAIN when a limit on processes stops the fork.
+    // Makes a copy of this process (fork). True in both processes when there is one; InChild()
+    // tells which. In the child the object has handed its pidfd over and does nothing more. False
+    // with errno set: EAGAIN when a limit on processes stops the fork.
     [[nodiscard]] bool Fork();
     bool InChild() const { return m_bInChild; }
 
-    // In the parent. Waits for the child's end until the deadline or a stop signal (StopSignals.h).
-    EWait WaitForEnd(std::chrono::steady_clock::time_point deadline);
-    // Kills the child and waits for its end; false when it cannot be signalled safely (no pidfd,
-    // and the host may reap it): it is then left to its own limits.
+    // Starts `program` (looked up in PATH when it has no "/") with `args`. False when it could
+    // not start, nothing left running, and StartError() the errno value: ENOENT for a missing
+    // program, EACCES for one that may not run.
+    bool Start(const std::string& program, const std::vector<std::string>& args, EPipe pipe = EPipe::kNone);
+    int StartError() const { return m_nStartError; }
+    // This process's end of the pipe, or -1; ClosePipe() closes it (the program's input ends).
+    int Pipe() const { return m_nPipe; }
+    void ClosePipe();
+
+    // Started, and not known to have ended.
+    bool Running();
+    // Waits for the child's end until the deadline or until `cancelled` (asked every few
+    // milliseconds; may be empty) says so. Nothing started has ended.
+    EWait WaitForEnd(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& cancelled = {});
+    // Kills the child (a program: with its group) and waits for its end; false when it cannot be
+    // signalled safely (a copy without a pidfd, and the host may reap it): it is then left to its
+    // own limits. A program that has ended is not signalled.
     bool Kill();
-    // After its end: reaps it and gives its processor time (user and system) and the signal
-    // that ended it (0: it exited); false when the host reaped it first, and neither is known.
+    // A copy, after its end: reaps it and gives its processor time (user and system) and the
+    // signal that ended it (0: it exited); false when the host reaped it first, and neither is known.
     bool Reap(std::chrono::microseconds& cpu, int& signal);
+    // A program's exit code once it has ended; -1 while it runs, when a signal ended it, or when
+    // it never started.
+    int ExitCode() const;
+    // Leaves a program running on its own; this object no longer waits for it or kills it.
+    void Detach();
 
 private:
+    bool ForkChild(int& channel);
     bool Ended();
+    bool ProgramEnded();
+    bool Signal(int sig);
+    void Release();
 
     pid_t m_pid = -1;
     int m_pidfd = -1;
+    int m_nChannel = -1;        // a program's keeper: its reports come here
+    int m_nPipe = -1;
+    int m_nStartError = 0;
+    int m_nStatus = -1;         // a program's wait status, once the keeper has told it
     bool m_bInChild = false;
+    bool m_bProgram = false;
+    bool m_bEnded = false;      // a program: its keeper told its end, or died
     bool m_bPinned = false;     // SIGCHLD was in its default disposition: the pid stays ours until reaped
     bool m_bReaped = false;     // by this object, or known to be beyond its reach
 };

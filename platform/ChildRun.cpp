@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/SharedPages.h"
+#include "platform/StopSignals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -193,7 +194,7 @@ EChildRun Outcome(CChildProcess::EWait wait, const ChildEnd& end, bool reported)
 {
     if (reported)
         return EChildRun::kSanitizerReport;
-    if (wait == CChildProcess::EWait::kInterrupted)
+    if (wait == CChildProcess::EWait::kCancelled)
         return EChildRun::kInterrupted;
     if (wait == CChildProcess::EWait::kTimedOut || end.how == kEndOutOfTime)
         return EChildRun::kTimedOut;
@@ -246,7 +247,7 @@ EChildRun RunInChild(const std::function<bool()>& work, const ChildLimits& limit
         g_pEnd = end;
         RunAndExit(work, limits, parent, report);
     }
-    const CChildProcess::EWait wait = child.WaitForEnd(std::chrono::steady_clock::now() + limits.wall);
+    const CChildProcess::EWait wait = child.WaitForEnd(std::chrono::steady_clock::now() + limits.wall, CStopSignals::Received);
     if (wait != CChildProcess::EWait::kEnded)
         child.Kill();
     ChildEnding known;

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace dialogs_layer {
 
@@ -42,42 +37,6 @@ bool FoundInPath(const std::string& program)
         start = end + 1;
     }
     return false;
-}
-
-// Starts zenity with stdin and/or stdout connected to the given descriptors (-1: inherited).
-int Spawn(const std::vector<std::string>& args, int stdinFd, int stdoutFd, int closeFd)
-{
-    std::vector<char*> argv;
-    static char zenity[] = "zenity";
-    argv.push_back(zenity);
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return -1;
-    if (stdinFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    if (closeFd >= 0)
-        posix_spawn_file_actions_addclose(&actions, closeFd);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "zenity", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-int WaitExit(int pid, bool block)
-{
-    int status = 0;
-    pid_t rc;
-    do {
-        rc = waitpid(pid, &status, block ? 0 : WNOHANG);
-    } while (rc < 0 && errno == EINTR);
-    if (rc == 0)
-        return -2;  // still running
-    return (rc > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -111,18 +70,12 @@ std::string ZenityProcess::EscapeMarkup(const std::string& text)
 int ZenityProcess::RunModal(const std::vector<std::string>& args, std::string& output)
 {
     output.clear();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    CChildProcess dialog;
+    if (!dialog.Start("zenity", args, CChildProcess::EPipe::kFromOutput))
         return -1;
-    const int pid = Spawn(args, -1, pipeFds[1], pipeFds[0]);
-    close(pipeFds[1]);
-    if (pid < 0) {
-        close(pipeFds[0]);
-        return -1;
-    }
     char buffer[4096];
     for (;;) {
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t got = read(dialog.Pipe(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -130,32 +83,22 @@ int ZenityProcess::RunModal(const std::vector<std::string>& args, std::string& o
         const std::size_t room = kMaxOutputBytes - output.size();
         output.append(buffer, std::min(room, static_cast<std::size_t>(got)));  // the rest is drained unread
     }
-    close(pipeFds[0]);
+    dialog.ClosePipe();
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
-    return WaitExit(pid, true);
+    (void)dialog.WaitForEnd(std::chrono::steady_clock::time_point::max());  // the user's answer takes its time
+    return dialog.ExitCode();
 }
 
 bool ZenityProcess::Start(const std::vector<std::string>& args)
 {
     Stop();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return false;
-    const int pid = Spawn(args, pipeFds[0], -1, pipeFds[1]);
-    close(pipeFds[0]);
-    if (pid < 0) {
-        close(pipeFds[1]);
-        return false;
-    }
-    m_nPid = pid;
-    m_nInput = pipeFds[1];
-    return true;
+    return m_window.Start("zenity", args, CChildProcess::EPipe::kToInput);
 }
 
 bool ZenityProcess::Send(const std::string& line)
 {
-    if (m_nInput < 0 || !IsRunning())
+    if (m_window.Pipe() < 0 || !IsRunning())
         return false;
     // A window closed between the check and the write would raise SIGPIPE in the host: block it on this
     // thread, and take a pending one off again, so the write just fails.
@@ -167,7 +110,7 @@ bool ZenityProcess::Send(const std::string& line)
     std::size_t sent = 0;
     bool ok = true;
     while (sent < text.size()) {
-        const ssize_t put = write(m_nInput, text.data() + sent, text.size() - sent);
+        const ssize_t put = write(m_window.Pipe(), text.data() + sent, text.size() - sent);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -186,27 +129,14 @@ bool ZenityProcess::Send(const std::string& line)
 
 bool ZenityProcess::IsRunning()
 {
-    if (m_nPid < 0)
-        return false;
-    if (WaitExit(m_nPid, false) == -2)
-        return true;
-    m_nPid = -1;
-    return false;
+    return m_window.Running();
 }
 
+// Its input closed, the window may end by itself; one that does not is killed.
 void ZenityProcess::Stop()
 {
-    if (m_nInput >= 0) {
-        close(m_nInput);
-        m_nInput = -1;
-    }
-    if (m_nPid < 0)
-        return;
-    if (WaitExit(m_nPid, false) == -2) {
-        kill(m_nPid, SIGTERM);
-        WaitExit(m_nPid, true);
-    }
-    m_nPid = -1;
+    m_window.ClosePipe();
+    m_window.Kill();
 }
 
 }  // namespace dialogs_layer

@@ -3,6 +3,8 @@
 // arguments (never through a shell). Without a display or without zenity in PATH, Available() is false
 // and the feedback client shows no dialogs.
 #pragma once
+#include "platform/ChildProcess.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -33,8 +35,7 @@ public:
     void Stop();                         // ends the window and reaps it
 
 private:
-    int m_nPid = -1;
-    int m_nInput = -1;
+    CChildProcess m_window;
 };
 
 }  // namespace dialogs_layer

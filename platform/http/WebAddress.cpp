@@ -1,6 +1,6 @@
 #include "platform/http/WebAddress.h"
 
-#include "platform/http/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <curl/curl.h>
 
@@ -66,10 +66,10 @@ bool IsWebAddress(const std::string& url)
 bool OpenWebAddress(const std::string& url)
 {
     if (!IsWebAddress(url)) return false;
-    ChildProcess opener;
+    CChildProcess opener;
     if (!opener.Start("xdg-open", {url})) return false;
     // xdg-open hands the address to the browser and returns; give it a moment so it is reaped.
-    if (opener.Wait(10000) != ChildProcess::WaitResult::Exited) {
+    if (opener.WaitForEnd(std::chrono::steady_clock::now() + std::chrono::seconds(10)) != CChildProcess::EWait::kEnded) {
         opener.Detach();
         return true;
     }

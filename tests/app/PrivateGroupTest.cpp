@@ -5,8 +5,8 @@
 #include "GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
-#include "platform/files/UniqueFd.h"
 #include "support/GameProcess.h"
+#include "support/PrivateAccounts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,14 +38,10 @@ protected:
     void SetUp() override
     {
         GameRunRoot::SetUp();
-        if (::getuid() != 0)
-            GTEST_SKIP() << "the accounts and the runs as them need root";
-        // Her group's members are the machine's: a run of this test in another tree waits.
-        m_accounts.Reset(::open("/run/lock/solitaire-test-solmaya.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (m_accounts.Get() >= 0)
-            (void)::flock(m_accounts.Get(), LOCK_EX);
-        if (!MakeAccount(kPlayer) || !MakeAccount(kPeer) || !SetPeerInHerGroup(false))
-            GTEST_SKIP() << "no accounts " << kPlayer << " and " << kPeer << " with groups of their own";
+        if (!m_accounts.Open())
+            GTEST_SKIP() << m_accounts.Why();
+        if (!m_accounts.AddUser(kPlayer) || !m_accounts.AddUser(kPeer))
+            GTEST_SKIP() << "no accounts " << kPlayer << " and " << kPeer << " with groups of their own: " << m_accounts.Why();
         m_program = GameProcess::CopyProgramTo(m_root + "/bin");
         ASSERT_FALSE(m_program.empty());
         m_home = m_root + "/homes/" + kPlayer;
@@ -59,15 +53,6 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(m_home))
             MakeHers(entry.path().string(), entry.is_directory() ? 0775 : 0664);
         MakeHers(m_home, 0700);
-    }
-
-    void TearDown() override
-    {
-        if (::getuid() == 0) {
-            (void)SetPeerInHerGroup(false);
-            (void)SetPeerInSecondEntry(false);
-        }
-        GameRunRoot::TearDown();
     }
 
     // The game started headless as her at umask 002 on her data folder; its exit code.
@@ -139,9 +124,10 @@ protected:
     }
 
     // The peer listed as a member of her group, or not.
-    static bool SetPeerInHerGroup(bool member)
+    bool SetPeerInHerGroup(bool member)
     {
-        (void)std::system((std::string("gpasswd ") + (member ? "-a " : "-d ") + kPeer + " " + kPlayer + " >/dev/null 2>&1").c_str());
+        if (!m_accounts.SetMembers(kPlayer, member ? std::vector<std::string>{kPeer} : std::vector<std::string>{}))
+            return false;
         const group* hers = ::getgrnam(kPlayer);
         bool listed = false;
         for (char** name = hers != nullptr ? hers->gr_mem : nullptr; name != nullptr && *name != nullptr; ++name)
@@ -150,36 +136,21 @@ protected:
     }
 
     // A second entry of the group database with her group's id that lists the peer (groupadd -o):
-    // the kernel gives him her group at login as well. Made and removed by the test.
-    static bool SetPeerInSecondEntry(bool member)
+    // the kernel gives him her group at login as well.
+    bool SetPeerInSecondEntry(bool member)
     {
         const passwd* her = ::getpwnam(kPlayer);
         if (her == nullptr)
             return false;
-        if (member)
-            (void)std::system((std::string("groupadd -o -g ") + std::to_string(her->pw_gid) + " -U " + kPeer + " " +
-                               kSecondEntry + " >/dev/null 2>&1").c_str());
-        else if (::getgrnam(kSecondEntry) != nullptr)
-            (void)std::system((std::string("groupdel -f ") + kSecondEntry + " >/dev/null 2>&1").c_str());
+        if (member ? !m_accounts.AddGroupWithId(kSecondEntry, her->pw_gid, {kPeer}) : !m_accounts.RemoveGroup(kSecondEntry))
+            return false;
         const group* second = ::getgrnam(kSecondEntry);
         return (second != nullptr) == member && (!member || second->gr_gid == her->pw_gid);
     }
 
-    host_files::CUniqueFd m_accounts{-1};  // held while the test changes her group
+    CPrivateAccounts m_accounts;  // hers and the peer's, in a mount namespace of the test's own
     std::string m_program, m_home, m_game;
     std::map<std::string, std::string> m_bytes;  // her files' bytes as she made them
-
-private:
-    // An account with a group of its own name, made where it is missing.
-    static bool MakeAccount(const char* user)
-    {
-        if (::getpwnam(user) == nullptr)
-            (void)std::system((std::string("useradd -M -U -s /usr/sbin/nologin ") + user + " >/dev/null 2>&1").c_str());
-        const passwd* account = ::getpwnam(user);
-        const group* own = account != nullptr ? ::getgrgid(account->pw_gid) : nullptr;
-        return own != nullptr && std::strcmp(own->gr_name, user) == 0;
-    }
-
 };
 
 // Her own backups kept as hard links of her configuration and stores, in a folder of her group:
@@ -254,12 +225,12 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
     };
     const struct {
         const char* way;
-        bool (*set)(bool);
-    } members[] = {{"listed in her group's entry", &SetPeerInHerGroup},
-                   {"listed in a second entry with her group's id", &SetPeerInSecondEntry}};
+        bool (PrivateGroupTest::*set)(bool);
+    } members[] = {{"listed in her group's entry", &PrivateGroupTest::SetPeerInHerGroup},
+                   {"listed in a second entry with her group's id", &PrivateGroupTest::SetPeerInSecondEntry}};
     for (const auto& member : members) {
         SCOPED_TRACE(member.way);
-        ASSERT_TRUE(member.set(true));
+        ASSERT_TRUE((this->*member.set)(true));
         MakeHerFilesWithBackups();
         std::ofstream(secret, std::ios::binary) << "[System]\r\nsecret=privateWord3\r\n";
         MakeHers(secret, 0600);
@@ -275,7 +246,7 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
         fs::rename(shot, m_root + "/not-read-window.png");
         const std::uint32_t frame = ShotPixel(400, 182, "not-read-window");
         EXPECT_TRUE((frame >> 16 & 0xFF) > 180 && (frame & 0xFF) < 130) << std::hex << frame << ": the window's gold frame";
-        ASSERT_TRUE(member.set(false));
+        ASSERT_TRUE((this->*member.set)(false));
     }
 
     // Her group her own again, but the folder of homes on the way open to everyone: someone else

@@ -4,8 +4,8 @@
 // usual way to share game data between accounts), with the game run as whole processes by two
 // members: what one member puts in the folder never makes the other's game write through a link,
 // take a hard link to her file as her own, open what a swapped name leads to, or run byte code
-// that it did not make. They share the two accounts with the window lock's tests
-// (WindowLockTest.cpp), and so hold the same lock.
+// that it did not make. They hold the lock of the window lock's tests (WindowLockTest.cpp), one
+// at a time: one of them changes the machine's hard-link setting while it runs.
 #include "SharedFolderTest.h"
 #include "platform/bytes/SipHash.h"
 #include "support/GameProcess.h"

@@ -5,6 +5,7 @@
 
 #include "GameRunRoot.h"
 #include "support/GameProcess.h"
+#include "support/PrivateAccounts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Two accounts in one group, made where they are missing (the tests run as root), and a data
-// folder that the group shares: writable by the group and setgid, the usual way to share game
-// data between accounts. Each member runs the game as a whole process, at the usual umask 022.
+// Two accounts in one group, made in a mount namespace of the test's own (PrivateAccounts.h; the
+// tests run as root), and a data folder that the group shares: writable by the group and setgid,
+// the usual way to share game data between accounts. Each member runs the game as a whole process, at the usual umask 022.
 class SharedFolderTest : public GameRunRoot {
 protected:
     static constexpr const char* kGroup = "solshare";
@@ -35,10 +36,11 @@ protected:
     void SetUp() override
     {
         GameRunRoot::SetUp();
-        if (::getuid() != 0)
-            GTEST_SKIP() << "the accounts and the runs as them need root";
-        if (!MakeAccounts())
-            GTEST_SKIP() << "no accounts " << kVictim << " and " << kOther << " in group " << kGroup;
+        if (!m_accounts.Open())
+            GTEST_SKIP() << m_accounts.Why();
+        if (!m_accounts.AddGroup(kGroup, m_group) || !m_accounts.AddUser(kVictim, kGroup) ||
+            !m_accounts.AddUser(kOther, kGroup))
+            GTEST_SKIP() << "no accounts " << kVictim << " and " << kOther << " in group " << kGroup << ": " << m_accounts.Why();
         std::filesystem::remove(m_root + "/effects/effects.bc");
         std::filesystem::remove(m_root + "/data/cache.key");
         for (const char* user : {kVictim, kOther}) {
@@ -189,27 +191,5 @@ protected:
     std::string m_program;               // a copy of the program that every member may run
 
 private:
-    // A test beside this one may be making them at the same time: each try looks again.
-    bool MakeAccounts()
-    {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (::getgrnam(kGroup) == nullptr)
-                (void)std::system((std::string("groupadd ") + kGroup + " >/dev/null 2>&1").c_str());
-            for (const char* user : {kVictim, kOther}) {
-                if (::getpwnam(user) == nullptr)
-                    (void)std::system((std::string("useradd -M -N -s /usr/sbin/nologin -g ") + kGroup + " " + user +
-                                       " >/dev/null 2>&1").c_str());
-            }
-            const group* shared = ::getgrnam(kGroup);
-            const passwd* victim = ::getpwnam(kVictim);
-            const passwd* other = ::getpwnam(kOther);
-            if (shared != nullptr && victim != nullptr && other != nullptr && victim->pw_gid == shared->gr_gid &&
-                other->pw_gid == shared->gr_gid) {
-                m_group = shared->gr_gid;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
+    CPrivateAccounts m_accounts;
 };

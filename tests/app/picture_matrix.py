@@ -7,7 +7,9 @@ Each is decoded by the reference (opj_decompress, or Pillow) and by the game's c
 (picture_probe), each in a process of its own timed by GNU time. A picture the reference decodes
 within 1 s and 1 GB must be decoded by ours with the same pixels, in at most 3 times the
 reference's processor time (at least 0.1 s: a short run's time is mostly noise) and 3 times its
-memory plus 64 MB. The encodes are made once into CACHE and kept while the generator is unchanged.
+memory plus 64 MB. On a busy machine the bounds on time grow with the tasks each processor has, as
+the other tests' do (tests/support/LoadAllowance.h), and a decode refused for its time is tried
+again. The encodes are made once into CACHE and kept while the generator is unchanged.
 --sample takes every row of each kind once at its smallest size (see SAMPLE): a quick check.
 
     picture_matrix.py --probe PATH/picture_probe --cache DIR [--sample] [--jobs N] [--only TEXT]
@@ -198,6 +200,14 @@ def make_all(cache, jobs, plan):
 Run = collections.namedtuple("Run", "status text seconds wall mb")
 
 
+def tasks_per_processor():
+    """Tasks each processor has to run, by the load average or the tasks runnable now, whichever
+    is more; at least 1 (as LoadAllowance.h reckons it)."""
+    with open("/proc/loadavg") as f:
+        fields = f.read().split()
+    return max(1.0, max(float(fields[0]), float(fields[3].split("/")[0])) / (os.cpu_count() or 1))
+
+
 def measured(cmd, report):
     """One process: its exit status, output, processor and wall seconds and peak memory. GNU time
     starts it: a process forked from this (large) one would keep this one's peak across exec."""
@@ -219,10 +229,15 @@ class Case:
         self.ref = self.ours = None
         self.same = False
         self.note = ""
+        self.tasks = 1.0   # the most each processor had while it was measured
 
     @property
     def eligible(self):
-        return self.ref.status == 0 and self.ref.seconds <= REF_SECONDS and self.ref.mb <= REF_MB
+        return self.ref.status == 0 and self.ref.seconds <= REF_SECONDS * self.tasks and self.ref.mb <= REF_MB
+
+    @property
+    def refused_for_time(self):
+        return self.ours.status != 0 and "took more than" in self.ours.text
 
     @property
     def accepted(self):
@@ -236,8 +251,8 @@ class Case:
             out.append(self.ours.text or "refused")
         elif not self.same:
             out.append("pixels " + self.note)
-        if self.ours.seconds > 3 * max(self.ref.seconds, TIME_FLOOR):
-            out.append("time %.2f s > 3 x %.2f s" % (self.ours.seconds, self.ref.seconds))
+        if self.ours.seconds > 3 * max(self.ref.seconds, TIME_FLOOR) * self.tasks:
+            out.append("time %.2f s > 3 x %.2f s x %.1f tasks a processor" % (self.ours.seconds, self.ref.seconds, self.tasks))
         if self.ours.mb > 3 * self.ref.mb + 64:
             out.append("memory %.0f MB > 3 x %.0f MB + 64" % (self.ours.mb, self.ref.mb))
         return out
@@ -245,11 +260,15 @@ class Case:
 
 def measure(case, probe, tmp):
     """Both decodes; a case over the time or memory bound is measured twice more and keeps the
-    least of each side's runs, so that one run slowed by the machine's other work does not decide."""
+    least of each side's runs, so that one run slowed by the machine's other work does not decide.
+    So is a decode of ours that a busy machine made run out of its time."""
     def least(a, b):
         return Run(a.status, a.text, *map(min, a[2:], b[2:]))
     measure_once(case, probe, tmp)
     for _ in range(2):
+        if case.refused_for_time and case.tasks > 1:
+            measure_once(case, probe, tmp)
+            continue
         if not case.failures() or not case.accepted or not case.same:
             break
         ref, ours = case.ref, case.ours
@@ -259,6 +278,7 @@ def measure(case, probe, tmp):
 
 
 def measure_once(case, probe, tmp):
+    case.tasks = max(case.tasks, tasks_per_processor())
     with tempfile.TemporaryDirectory(dir=tmp) as own:
         base = os.path.join(own, "picture")
         if case.kind == "gif":
@@ -268,6 +288,7 @@ def measure_once(case, probe, tmp):
             ref = ["opj_decompress", "-i", case.path, "-o", base + ".rawl"]
             ours = [probe, "j2k", case.path, base + ".ours"]
         case.ref, case.ours = measured(ref, base + ".time"), measured(ours, base + ".time")
+        case.tasks = max(case.tasks, tasks_per_processor())
         if case.ref.status != 0 or case.ours.status != 0:
             return
         if case.kind == "gif":
@@ -327,7 +348,8 @@ def main():
     accepted = [c for c in cases if c.accepted]
     print("%d pictures; the reference decodes %d within 1 s and 1 GB; ours accepts %d" % (
         len(cases), len(eligible), len(accepted)))
-    print("encodes made or found in %.0f s, measured in %.0f s" % (made, time.monotonic() - started - made))
+    print("encodes made or found in %.0f s, measured in %.0f s; up to %.1f tasks a processor (%d processors)" % (
+        made, time.monotonic() - started - made, max(c.tasks for c in cases), os.cpu_count() or 1))
     print("%d passed, %d failed" % (len(cases) - failed, failed))
     return 1 if failed else 0
 

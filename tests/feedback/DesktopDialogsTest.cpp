@@ -1,4 +1,5 @@
-// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told.
+// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told,
+// whatever the host program does with SIGCHLD.
 #include "feedback/DesktopDialogs.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
 #include "feedback/WideText.h"
+#include "support/HostChildSignal.h"
 
 namespace {
+
+constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
 
 // Puts a fake zenity first in PATH and a display in the environment for the test's lifetime.
 class FakeDesktop {
@@ -58,6 +65,17 @@ std::string Utf8(const char16_t* text)
     return WideText::ToUtf8(text);
 }
 
+// Each case under each way a host may set SIGCHLD.
+template <typename Case, std::size_t N>
+std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
+{
+    std::vector<std::pair<EHostChildSignal, Case>> pairs;
+    for (EHostChildSignal host : kHosts)
+        for (const Case& c : cases)
+            pairs.emplace_back(host, c);
+    return pairs;
+}
+
 }  // namespace
 
 TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
@@ -72,8 +90,9 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         {Utf8(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.printed);
+    for (const auto& [host, c] : Pairs(cases)) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        const CHostChildSignal hostSignal(host);
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
@@ -98,8 +117,9 @@ TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
         {Utf8(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.printed);
+    for (const auto& [host, c] : Pairs(cases)) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        const CHostChildSignal hostSignal(host);
         FakeDesktop desktop(c.printed, c.code);
         DesktopDialogs dialogs;
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
@@ -108,27 +128,31 @@ TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
 
 TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
 {
-    FakeDesktop desktop("", 0);
-    DesktopDialogs dialogs;
-    std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
-    ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
-    ProgressState state;
-    state.Status = u"Connecting...";
-    state.Fraction = 0.5;
-    state.Dots = 3;
-    view->Update(state);
-    EXPECT_FALSE(view->TakeCancelRequest());
-    state.Status = u"stop";  // the stand-in ends as its Cancel button would
-    state.Dots = 0;
-    view->Update(state);
-    bool cancelled = false;
-    for (int k = 0; k < 200 && !cancelled; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        cancelled = view->TakeCancelRequest();
+    for (EHostChildSignal host : kHosts) {
+        SCOPED_TRACE(HostChildSignalName(host));
+        const CHostChildSignal hostSignal(host);
+        FakeDesktop desktop("", 0);
+        DesktopDialogs dialogs;
+        std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
+        ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
+        ProgressState state;
+        state.Status = u"Connecting...";
+        state.Fraction = 0.5;
+        state.Dots = 3;
+        view->Update(state);
+        EXPECT_FALSE(view->TakeCancelRequest());
+        state.Status = u"stop";  // the stand-in ends as its Cancel button would
+        state.Dots = 0;
+        view->Update(state);
+        bool cancelled = false;
+        for (int k = 0; k < 200 && !cancelled; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancelled = view->TakeCancelRequest();
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(view->TakeCancelRequest());  // once per press
+        view->Close();
+        const std::string input = desktop.Input();
+        EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
     }
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(view->TakeCancelRequest());  // once per press
-    view->Close();
-    const std::string input = desktop.Input();
-    EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
 }

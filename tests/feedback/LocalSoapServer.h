@@ -3,7 +3,7 @@
 // per scenario (see the script). Header-only, for the feedback and http tests.
 #pragma once
 
-#include "platform/http/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -56,7 +56,7 @@ public:
         for (int i = 0; i < 1000; ++i) {
             std::ifstream in(m_dir + "/port");
             if (in >> m_port) return true;
-            if (!m_process.IsRunning()) return false;
+            if (!m_process.Running()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    http_layer::ChildProcess m_process;
+    CChildProcess m_process;
     std::string m_dir;
     int m_port = 0;
 };

@@ -106,12 +106,14 @@ private:
         PixQuad lastTransColour;                   // its transparent index's colour in its table
         CPixGifCanvas canvas;                      // every frame is drawn on it
     };
-    // Bytes folded into 64 bits as they come (in four lanes that do not wait for one another), so
-    // that a hash can go on where an earlier one stopped.
+    // Bytes folded into 64 bits as they come, in sixteen lanes of eight bytes that do not wait for
+    // one another (a block of memory is read at memory speed), so that a hash can go on where an
+    // earlier one stopped.
+    static constexpr int kHashLanes = 16;
     struct ByteHash {
-        std::uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+        std::uint64_t lane[kHashLanes] = {};
         std::uint64_t total = 0;
-        std::uint8_t tail[32] = {};                // bytes not yet a whole group of four words
+        std::uint8_t tail[8 * kHashLanes] = {};    // bytes not yet a whole group of words
         std::size_t tailSize = 0;
     };
     // Where a decode's bytes come from, and what tells them from others: a file whose times

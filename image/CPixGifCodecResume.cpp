@@ -34,12 +34,11 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t word)
 
 }  // namespace
 
-// Taken as four lanes of eight bytes; bytes short of a group of four words wait for the next
-// call, so that the words fall as in one pass.
+// Bytes short of a whole group of words wait for the next call: the words fall as in one pass.
 void CPixGifCodec::Fold(ByteHash& hash, const std::uint8_t* bytes, std::size_t size)
 {
     hash.total += size;
-    std::uint64_t word[4];
+    std::uint64_t word[kHashLanes];
     if (hash.tailSize > 0) {
         const std::size_t taken = std::min(size, sizeof(hash.tail) - hash.tailSize);
         std::memcpy(hash.tail + hash.tailSize, bytes, taken);
@@ -49,13 +48,13 @@ void CPixGifCodec::Fold(ByteHash& hash, const std::uint8_t* bytes, std::size_t s
         if (hash.tailSize < sizeof(hash.tail))
             return;
         std::memcpy(word, hash.tail, sizeof(word));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kHashLanes; ++i)
             hash.lane[i] = Mix(hash.lane[i], word[i]);
         hash.tailSize = 0;
     }
     for (; size >= sizeof(word); bytes += sizeof(word), size -= sizeof(word)) {
         std::memcpy(word, bytes, sizeof(word));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kHashLanes; ++i)
             hash.lane[i] = Mix(hash.lane[i], word[i]);
     }
     std::memcpy(hash.tail, bytes, size);
@@ -94,10 +93,12 @@ bool CPixGifCodec::HashRange(CPixStream& stream, long from, long length, ByteHas
 
 std::uint64_t CPixGifCodec::Digest(const ByteHash& hash)
 {
-    std::uint64_t a = hash.lane[0];
+    std::uint64_t digest = hash.total;
     for (std::size_t i = 0; i < hash.tailSize; ++i)
-        a = Mix(a, hash.tail[i]);
-    return Mix(Mix(Mix(Mix(hash.total, a), hash.lane[1]), hash.lane[2]), hash.lane[3]);
+        digest = Mix(digest, hash.tail[i]);
+    for (int i = 0; i < kHashLanes; ++i)
+        digest = Mix(digest, hash.lane[i] + static_cast<std::uint64_t>(i));
+    return digest;
 }
 
 // ---- Kept points -------------------------------------------------------------------------

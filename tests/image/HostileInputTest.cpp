@@ -362,11 +362,12 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
 #ifdef SOL_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
 #endif
-    // Files under 64 KiB: the worst JPEG-2000 one, and a GIF whose 6500 x 6500 screen turns to
-    // colour with an alpha plane (about 175 MB of pixels, 253 MB booked). Three of the one and five of the other in
-    // eight threads, then ordinary pictures in the same threads; sixteen threads of the GIF.
-    // Nothing is refused, and the process holds no more than the bound and what is not booked
-    // (threads, allocator).
+    // Files under 64 KiB: the worst JPEG-2000 one (some 550 MB of decoder structures), and a GIF
+    // whose 6500 x 6500 screen turns to colour with an alpha plane (about 175 MB of pixels, 253 MB
+    // booked). Three of the one and five, then thirteen of the other, started at once in eight and
+    // sixteen threads, then ordinary pictures in the same threads (2.1 and 2.9 GB at their peak
+    // without the bound). Nothing is refused, and the process holds no more than the bound and
+    // what is not booked (threads, the files).
     const Bytes j2k = WorstSmallJpeg2000();
     const Bytes gif = EmptyFrames(6500, 1, 1, 2, 46000, 0, 3);
     ASSERT_LT(gif.size(), 65536u);
@@ -375,11 +376,13 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
     for (const int threads : {8, 16}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const RunCost cost = RunBounded([&] {
-            std::atomic<int> failed{0};
+            std::atomic<int> started{0}, failed{0};
             std::vector<std::thread> pool;
             for (int t = 0; t < threads; ++t) {
                 pool.emplace_back([&, t] {
-                    const bool large = threads == 8 && t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(gif, 1);
+                    for (++started; started < threads;)
+                        std::this_thread::yield();
+                    const bool large = t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(gif, 1);
                     bool small = true;
                     for (const Bytes& bytes : ordinary)
                         small = DecodesGif(bytes, 0) && small;
@@ -393,7 +396,7 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
         ASSERT_TRUE(cost.exited);
         EXPECT_EQ(cost.status, 0);
         std::printf("%d threads: peak %.0f MB\n", threads, cost.peakMb);
-        EXPECT_LT(cost.peakMb, boundMb + 128);
+        EXPECT_LT(cost.peakMb, boundMb + 64);
     }
 }
 

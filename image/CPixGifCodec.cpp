@@ -49,6 +49,8 @@ constexpr std::uint64_t kDecoderBytes = 64 * 1024;
 // Where tile `index` of the encoder's grid lies on a screen of width x height.
 bool OnTileGrid(int left, int top, int width, int height, int index, int screenWidth, int screenHeight)
 {
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return false;
     const int columns = (screenWidth + kGifTileWidth - 1) / kGifTileWidth;
     const int x = index % columns * kGifTileWidth, y = index / columns * kGifTileHeight;
     return left == x && top == y && width == std::min(kGifTileWidth, screenWidth - x) &&

@@ -405,6 +405,11 @@ TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoom
     // Eight threads read frames 0 to 5 of an animation whose 2000 x 2000 screen turns to colour
     // at frame 1, and wait. Each check that fails gives its own status.
     const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
+#ifdef SOL_TEST_SANITIZED
+    constexpr bool kSanitized = true;   // its allocator holds on to what is freed
+#else
+    constexpr bool kSanitized = false;
+#endif
     const RunCost cost = RunBounded([&] {
         const long residentBefore = ResidentKb();
         std::atomic<int> ready{0}, failed{0};
@@ -437,10 +442,8 @@ TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoom
             thread.join();
         if (CDecodeMemoryBooking::BytesInFlight() != 0)
             return 5;
-#ifndef SOL_TEST_SANITIZED
-        if (ResidentKb() > residentBefore + 32 * 1024)
+        if (!kSanitized && ResidentKb() > residentBefore + 32 * 1024)
             return 6;  // handed back to the system
-#endif
         return 0;
     }, RLIM_INFINITY);
     ASSERT_TRUE(cost.exited);

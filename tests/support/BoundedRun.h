@@ -74,6 +74,8 @@ inline RunCost RunBounded(const std::function<int()>& work, rlim_t addressSpace 
         struct rlimit limit {};
         limit.rlim_cur = limit.rlim_max = addressSpace;
         setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)addressSpace;
 #endif
         _exit(work() & 255);
     }

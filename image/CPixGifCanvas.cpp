@@ -29,11 +29,10 @@ PixQuad ColourOf(const std::vector<std::uint8_t>* table, int index, bool transpa
 
 }  // namespace
 
-void CPixGifCanvas::Begin(int width, int height, bool alpha, int background)
+void CPixGifCanvas::Begin(const Screen& screen)
 {
-    m_screen = Screen{width, height, alpha};
+    m_screen = screen;
     m_state = State();
-    m_state.background = background;
     m_saved.clear();
 }
 
@@ -51,13 +50,43 @@ bool CPixGifCanvas::Fits(const PixGifFrame& frame, const std::vector<std::uint8_
            std::equal(own.begin(), own.end(), table.begin());
 }
 
+// The background index filled into a palette picture of this table shows the background's colour.
+bool CPixGifCanvas::BackgroundFits(const std::vector<std::uint8_t>& table, int background, PixQuad colour)
+{
+    const std::size_t entries = table.empty() ? 256 : table.size() / 3;
+    const PixQuad own = ColourOf(&table, background, false);
+    return static_cast<std::size_t>(background) < entries && own.red == colour.red && own.green == colour.green &&
+           own.blue == colour.blue;
+}
+
+PixQuad CPixGifCanvas::BackgroundOf(const PixGifFrame& disposed, const Screen& screen)
+{
+    return ColourOf(screen.table.empty() ? disposed.table : &screen.table, screen.background, false);
+}
+
+bool CPixGifCanvas::Course::TurnsColour(const PixGifFrame& frame)
+{
+    bool turns = false;
+    if (!m_bStarted || Covers(frame, m_screen.width, m_screen.height)) {
+        m_bStarted = true;
+        m_bColour = false;
+        m_table = frame.table != nullptr ? *frame.table : std::vector<std::uint8_t>();
+        m_nTrans = frame.trans;
+    } else if (!m_bColour) {
+        turns = !Fits(frame, m_table, m_nTrans) || (m_bFill && !BackgroundFits(m_table, m_screen.background, m_fill));
+        m_bColour = turns;
+    }
+    m_bFill = frame.disposal == 2 && frame.trans < 0 && !Visible(frame, m_screen.width, m_screen.height).Empty();
+    if (m_bFill)
+        m_fill = BackgroundOf(frame, m_screen);
+    return turns;
+}
+
 // A palette picture of the frame's table at its depth, filled with its transparent index or 0. A
 // covering frame keeps a picture of that size and depth as it is: it sets every pixel itself.
 bool CPixGifCanvas::StartIndexed(const PixGifFrame& frame, int bpp)
 {
-    const int background = m_state.background;
     m_state = State();
-    m_state.background = background;
     m_state.trans = frame.trans;
     if (frame.table != nullptr)
         m_state.table = *frame.table;
@@ -84,7 +113,7 @@ bool CPixGifCanvas::StartIndexed(const PixGifFrame& frame, int bpp)
 
 // The indices so far as their palette's colours, clear for the transparent index where the
 // screen has alpha (the palette's reserved bytes become the alpha plane): from here every frame
-// is drawn in colour. Dispose has run: nothing is saved.
+// is drawn in colour. Nothing is saved then (Draw puts a saved rectangle back first).
 bool CPixGifCanvas::ToColour()
 {
     for (std::uint32_t i = 0; m_screen.alpha && i < m_picture.ColorCount(); ++i) {
@@ -105,22 +134,30 @@ bool CPixGifCanvas::Draw(const CPixImage& indices, const PixGifFrame& frame)
     if (!m_picture.HasPixels() || Covers(frame, m_screen.width, m_screen.height)) {
         if (!StartIndexed(frame, indices.Bpp()))
             return false;
-    } else {
+    } else if (m_state.mode == EMode::kIndexed) {
+        // A background the palette cannot show is filled in colour; a saved rectangle goes back
+        // as the indices it was saved as, before the picture turns.
+        const bool background = m_state.disposal == 2 && !m_state.fillClear &&
+                                !BackgroundFits(m_state.table, m_state.fillIndex, m_state.fillColour);
+        if (background && !ToColour())
+            return false;
         Dispose();
         if (m_state.mode == EMode::kIndexed && !Fits(frame, m_state.table, m_state.trans) && !ToColour())
             return false;
+    } else {
+        Dispose();
     }
-    const Rect r = Visible(frame);
+    const Rect r = Visible(frame, m_screen.width, m_screen.height);
     m_state.disposal = r.Empty() ? 0 : frame.disposal;
     m_state.pending = r;
     if (m_state.disposal == 3)
         Save(r);
     if (m_state.disposal == 2) {
         // To the background: transparent where the frame has transparency, else the screen's
-        // background colour in the frame's table.
+        // background colour.
         m_state.fillClear = frame.trans >= 0;
-        m_state.fillIndex = m_state.fillClear ? frame.trans : m_state.background;
-        m_state.fillColour = ColourOf(frame.table, m_state.fillIndex, m_state.fillClear);
+        m_state.fillIndex = m_state.fillClear ? frame.trans : m_screen.background;
+        m_state.fillColour = m_state.fillClear ? ColourOf(frame.table, frame.trans, true) : BackgroundOf(frame, m_screen);
     }
     if (r.Empty())
         return true;
@@ -131,13 +168,38 @@ bool CPixGifCanvas::Draw(const CPixImage& indices, const PixGifFrame& frame)
     return true;
 }
 
-CPixGifCanvas::Rect CPixGifCanvas::Visible(const PixGifFrame& frame) const
+bool CPixGifCanvas::DrawTile(const CPixImage& indices, const PixGifFrame& frame)
+{
+    if (!m_picture.HasPixels()) {
+        if (m_picture.Create(m_screen.width, m_screen.height, 24, kPixTypeGif) == nullptr)
+            return false;
+        m_state.mode = EMode::kTrueColour;
+    }
+    const Rect r = Visible(frame, m_screen.width, m_screen.height);
+    PixQuad colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = ColourOf(frame.table, i, frame.trans >= 0);
+    const int bpp = indices.Bpp();
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint8_t* from = indices.RowPointer(frame.height - 1 - (y - frame.top));
+        std::uint8_t* to = m_picture.RowPointer(m_picture.Height() - 1 - y) + 3 * static_cast<std::size_t>(r.left);
+        for (int x = 0; x < r.right - r.left; ++x, to += 3) {
+            const PixQuad& c = colours[CPixImage::IndexInRow(from, x, bpp)];
+            to[0] = c.blue;
+            to[1] = c.green;
+            to[2] = c.red;
+        }
+    }
+    return true;
+}
+
+CPixGifCanvas::Rect CPixGifCanvas::Visible(const PixGifFrame& frame, int width, int height)
 {
     Rect r;
-    r.left = std::min(frame.left, m_picture.Width());
-    r.top = std::min(frame.top, m_picture.Height());
-    r.right = std::min(frame.left + frame.width, m_picture.Width());
-    r.bottom = std::min(frame.top + frame.height, m_picture.Height());
+    r.left = std::min(frame.left, width);
+    r.top = std::min(frame.top, height);
+    r.right = std::min(frame.left + frame.width, width);
+    r.bottom = std::min(frame.top + frame.height, height);
     return r;
 }
 
@@ -229,12 +291,16 @@ void CPixGifCanvas::DrawIndexed(const CPixImage& indices, const PixGifFrame& fra
     const int trans = frame.trans;
     const int fromBpp = indices.Bpp(), toBpp = m_picture.Bpp();
     const bool bytes = fromBpp == 8 && toBpp == 8;
+    // Opaque rows of 1 or 4 bits that start on a byte of the screen: whole bytes, then the rest.
+    const bool packed = !bytes && fromBpp == toBpp && trans < 0 && (r.left * toBpp) % 8 == 0;
     const int width = r.right - r.left;
+    const int wholeBytes = packed ? width * toBpp / 8 : 0;
     for (int y = r.top; y < r.bottom; ++y) {
         const std::uint8_t* from = indices.RowPointer(frame.height - 1 - (y - frame.top));
         std::uint8_t* to = m_picture.RowPointer(m_picture.Height() - 1 - y);
         if (!bytes) {
-            for (int x = 0; x < width; ++x) {
+            std::memcpy(to + r.left * toBpp / 8, from, static_cast<std::size_t>(wholeBytes));
+            for (int x = wholeBytes * 8 / fromBpp; x < width; ++x) {
                 const std::uint8_t index = CPixImage::IndexInRow(from, x, fromBpp);
                 if (index != trans)
                     CPixImage::SetIndexInRow(to, r.left + x, toBpp, index);

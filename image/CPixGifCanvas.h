@@ -27,22 +27,45 @@ class CPixGifCanvas {
 public:
     enum class EMode { kIndexed, kTrueColour };
 
-    // The rule that keeps the picture indexed, here alone, so that the budget counted before the
-    // first frame sees the canvas's own: a frame that covers a screen of width x height with no
-    // transparent index leaves nothing of the frames before, and starts a palette picture of its
-    // table; a later frame fits that picture when its table is that table, or a part of it, and
-    // its transparent index the same.
-    static bool Covers(const PixGifFrame& frame, int width, int height);
-    static bool Fits(const PixGifFrame& frame, const std::vector<std::uint8_t>& table, int trans);
+    // The screen the frames are drawn on: its size, whether any frame of the file is transparent
+    // (a colour picture then has an alpha plane), and its background: an index into the global
+    // colour table, whose colour disposal to the background gives a frame with no transparent
+    // index (without a global table, the colour of that index in the frame's own table).
+    struct Screen {
+        int width = 0, height = 0;
+        bool alpha = false;
+        int background = 0;
+        std::vector<std::uint8_t> table;               // the global table; empty for none
+    };
 
-    // Before the first frame: the screen's size, whether any frame of the file is transparent
-    // (a colour picture then has an alpha plane), and its background index, which disposal to the
-    // background uses where a frame has no transparent index.
-    void Begin(int width, int height, bool alpha, int background);
+    // The rule that keeps the picture indexed, here alone, so that the count made before the
+    // first frame knows where the picture turns to colour as Draw does: the first frame, and a
+    // frame that covers the screen with no transparent index (it leaves nothing of the frames
+    // before), start a palette picture of its table; a later frame keeps it when its table is that
+    // table, or a part of it, its transparent index the same, and the background that disposal
+    // of the frame before it asks for has the colour of the background index in that table.
+    class Course {
+    public:
+        explicit Course(const Screen& screen) : m_screen(screen) {}
+        bool TurnsColour(const PixGifFrame& frame);    // drawing this frame turns the picture to colour
+    private:
+        Screen m_screen;
+        bool m_bStarted = false, m_bColour = false;
+        std::vector<std::uint8_t> m_table;             // of the palette picture
+        int m_nTrans = -1;
+        bool m_bFill = false;                          // the last frame drawn asked for the background
+        PixQuad m_fill;
+    };
+    static bool Covers(const PixGifFrame& frame, int width, int height);
+
+    void Begin(const Screen& screen);                  // before the first frame
     // The frame's indices (a palette image of its size, at the depth of its table) drawn over
     // what the frames before leave, once what the last one asked for is done; the first frame on
     // a screen of its transparent index, or of index 0, as other readers show it.
     bool Draw(const CPixImage& indices, const PixGifFrame& frame);
+    // The library's own true-colour picture, written as tiles with tables of their own: every
+    // pixel of a tile in its table's colour, the transparent index's too, on a 24-bit picture.
+    bool DrawTile(const CPixImage& indices, const PixGifFrame& frame);
 
     bool CopyFrom(const CPixGifCanvas& other);
     bool TakeFrom(CPixGifCanvas& other);               // moves the other's picture and state here
@@ -57,10 +80,13 @@ private:
         int left = 0, top = 0, right = 0, bottom = 0;    // top-down, right and bottom excluded
         bool Empty() const { return right <= left || bottom <= top; }
     };
+    static bool Fits(const PixGifFrame& frame, const std::vector<std::uint8_t>& table, int trans);
+    static bool BackgroundFits(const std::vector<std::uint8_t>& table, int background, PixQuad colour);
+    static PixQuad BackgroundOf(const PixGifFrame& disposed, const Screen& screen);
+    static Rect Visible(const PixGifFrame& frame, int width, int height);
     bool StartIndexed(const PixGifFrame& frame, int bpp);
     bool ToColour();
     void Dispose();
-    Rect Visible(const PixGifFrame& frame) const;
     void Save(const Rect& r);
     void Restore();
     void Fill(const Rect& r, int index, PixQuad colour, bool clear);
@@ -68,21 +94,17 @@ private:
     void DrawColours(const CPixImage& indices, const PixGifFrame& frame, const Rect& r);
 
     CPixImage m_picture{kPixTypeGif};
-    struct Screen {
-        int width = 0, height = 0;
-        bool alpha = false;                            // a colour picture has an alpha plane
-    } m_screen;
+    Screen m_screen;
     std::vector<std::uint8_t> m_saved;                 // the rectangle before the last frame: indices, or blue, green, red, alpha
     // All but the pictures: copied as one.
     struct State {
         EMode mode = EMode::kIndexed;
         int trans = -1;                                // of the indexed picture
         std::vector<std::uint8_t> table;               // its colours
-        int background = 0;
         int disposal = 0;                              // what the last frame drawn asked for
         Rect pending;
         int fillIndex = 0;
-        PixQuad fillColour;                            // of fillIndex in the frame's table
+        PixQuad fillColour;                            // of the background, or the frame's transparent index
         bool fillClear = false;
     } m_state;
 };

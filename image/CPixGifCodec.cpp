@@ -5,6 +5,7 @@
 #include "image/CPixGifEncoder.h"
 #include "image/CPixGifLzwDecoder.h"
 #include "image/CPixStream.h"
+#include "platform/j2k/DecodeMemoryLedger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,35 @@ int TableSize(int flags)
 int BppForTable(int size)
 {
     return size < 3 ? 1 : size < 17 ? 4 : 8;
+}
+
+// Turning the picture to colour reads each index once and writes its colour: about one pixel of
+// drawing a pixel (the frames cost three: made, decoded and drawn).
+constexpr std::uint64_t kTurnWorkPerPixel = 1;
+// The LZW decoder's tables, read buffer and line, beside the pictures.
+constexpr std::uint64_t kDecoderBytes = 64 * 1024;
+
+// Where tile `index` of the encoder's grid lies on a screen of width x height.
+bool OnTileGrid(int left, int top, int width, int height, int index, int screenWidth, int screenHeight)
+{
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return false;
+    const int columns = (screenWidth + kGifTileWidth - 1) / kGifTileWidth;
+    const int x = index % columns * kGifTileWidth, y = index / columns * kGifTileHeight;
+    return left == x && top == y && width == std::min(kGifTileWidth, screenWidth - x) &&
+           height == std::min(kGifTileHeight, screenHeight - y);
+}
+
+PixQuad ColourInTable(const std::vector<std::uint8_t>& table, int index)
+{
+    PixQuad c;
+    const std::size_t at = 3 * static_cast<std::size_t>(index);
+    if (index >= 0 && at + 2 < table.size()) {
+        c.red = table[at];
+        c.green = table[at + 1];
+        c.blue = table[at + 2];
+    }
+    return c;
 }
 
 }  // namespace
@@ -78,8 +108,8 @@ bool CPixGifCodec::Decode(CPixStream* stream)
         request.header.insert(request.header.end(), screen.table.begin(), screen.table.end());
     }
     const long frames = stream->Tell();
-    // The kept point leaves the slot: this decode keeps its own, or none.
-    const std::unique_ptr<ResumePoint> point = std::move(ResumeSlot());
+    // The kept point leaves the ledger's reach: this decode keeps its own, or none.
+    std::unique_ptr<ResumePoint> point = TakeKept();
     FrameScan scan;
     long read = 0;
     if (CountOrResume(stream, screen, request, point.get(), scan)) {
@@ -88,11 +118,11 @@ bool CPixGifCodec::Decode(CPixStream* stream)
         const Step step = DecodeFrames(stream, screen, scan, point.get(), resumed, request.start, read);
         if (step == Step::Failed)
             return false;
-        if (step == Step::Done) {
-            KeepResumePoint(stream, request, scan, resumed, read);
-            return Finish(resumed);
-        }
-        // The bytes after the kept point are not those counted: as if nothing had been kept.
+        if (step == Step::Done)
+            return Conclude(stream, request, scan, resumed, read);
+        // The bytes after the kept point are not those counted, or going on from it does not fit
+        // beside the decodes in flight: as if nothing had been kept.
+        point.reset();
         if (!stream->Seek(frames, 0))
             return false;
         scan = CountFrames(stream, screen);
@@ -101,8 +131,18 @@ bool CPixGifCodec::Decode(CPixStream* stream)
     comp.base = frames;
     if (DecodeFrames(stream, screen, scan, nullptr, comp, request.start, read) != Step::Done)
         return false;
+    return Conclude(stream, request, scan, comp, read);
+}
+
+// The picture goes to the caller, a copy stays for the next frame where it fits; what the decode
+// freed goes back to the system where decodes run in several threads.
+bool CPixGifCodec::Conclude(CPixStream* stream, Request& request, FrameScan& scan, Composition& comp, long read)
+{
     KeepResumePoint(stream, request, scan, comp, read);
-    return Finish(comp);
+    const bool done = Finish(comp);
+    comp.booking.reset();
+    CDecodeMemoryBooking::ReturnFreedMemory();
+    return done;
 }
 
 // The 13 bytes of the header: signature and version, screen width and height, flags, background
@@ -127,23 +167,23 @@ bool CPixGifCodec::ReadTable(CPixStream* stream, int flags, std::vector<std::uin
 }
 
 // The frame count, the kind of picture and the budget follow from the count; then the frames up
-// to the one asked for. Next: going on from the kept point met bytes the count did not find there.
+// to the one asked for. Next: going on from the kept point met bytes the count did not find there,
+// or finds no room.
 CPixGifCodec::Step CPixGifCodec::DecodeFrames(CPixStream* stream, const Screen& screen, const FrameScan& scan,
                                               ResumePoint* point, Composition& comp, long start, long& read)
 {
     m_info.frameCount = scan.count;
     if (m_info.frame < 0 || m_info.frame >= scan.count)
         return Step::Failed;
-    // Tiles with tables of their own and no global one (as a true-colour picture is written, the
-    // first smaller than the screen) make one picture: every frame is read, whichever is asked
-    // for. They and frames whose tables or transparency differ may turn the picture to colour.
-    const bool tiles = scan.count > 1 && screen.table.empty() && scan.firstWidth < screen.width &&
-                       scan.firstHeight < screen.height;
-    comp.trueColour = tiles || !scan.indexed;
-    comp.frameToRead = tiles ? scan.count - 1 : m_info.frame;
+    // The library's own tiles make one picture: every frame is read, whichever is asked for.
+    comp.tiles = scan.tiles;
+    comp.frameToRead = scan.tiles ? scan.count - 1 : m_info.frame;
     comp.verify = point != nullptr;
-    if (!WithinBudget(screen, scan, comp))
+    std::uint64_t held = 0;
+    if (!WithinBudget(screen, scan, comp, held))
         return Step::Failed;
+    if (!Book(comp, held, point))
+        return point != nullptr ? Step::Next : Step::Failed;
     if (point != nullptr && !GoOnFrom(*point, stream, comp))
         return Step::Next;
     TakeControl();
@@ -164,33 +204,61 @@ bool CPixGifCodec::ReadFrames(CPixStream* stream, const Screen& screen, const Fr
 
 // The frames the decode reads and the canvas they are drawn on, before any is read: a few bytes
 // per frame can ask for a screen-sized frame each time. Each frame is created, decoded and drawn;
-// the canvas is created and filled once (a palette canvas, or a 24-bit one); a frame disposed of
-// costs its rectangle again (filled, or saved and put back).
-bool CPixGifCodec::WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp)
+// the canvas is created and filled once (a palette canvas, or the tiles' 24-bit one), and turned
+// to colour by each frame that turns it; a frame disposed of costs its rectangle again (filled, or
+// saved and put back).
+bool CPixGifCodec::WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp, std::uint64_t& held)
 {
     const std::uint64_t screenArea = static_cast<std::uint64_t>(screen.width) * static_cast<std::uint64_t>(screen.height);
-    std::uint64_t work = comp.trueColour ? 3 * screenArea : 2 * screenArea, allowed = kGifMaxDecodeWork;
+    std::uint64_t work = comp.tiles ? 3 * screenArea : 2 * screenArea, allowed = kGifMaxDecodeWork;
     std::uint64_t largestFrame = 0;
-    bool saves = false;
+    bool saves = false, colour = false;
     const std::size_t frames = static_cast<std::size_t>(comp.frameToRead) + 1;
     for (std::size_t i = 0; i < frames && i < scan.frames.size(); ++i) {
         const FrameRecord& f = scan.frames[i];
         work += 3 * f.area;
+        if (f.turnsColour && !comp.tiles) {
+            work += kTurnWorkPerPixel * screenArea;
+            colour = true;
+        }
         if (f.disposal == 2 || f.disposal == 3)
             work += 2 * std::min(f.area, screenArea);
         saves = saves || f.disposal == 3;
         allowed += std::min(f.dataBytes, screenArea) * kGifWorkPerDataByte;
         largestFrame = std::max(largestFrame, f.area);
     }
-    // Held at once: the canvas (palette bytes, and while it turns to colour 24-bit and an alpha
-    // plane too), the frame being decoded and a rectangle saved to be put back.
-    const std::uint64_t canvasBytes = comp.trueColour ? (scan.anyTransparency ? 5 : 4) * screenArea : screenArea;
-    const std::uint64_t savedBytes = saves ? std::min(largestFrame, screenArea) * (comp.trueColour ? 4 : 1) : 0;
+    // Held at once: the canvas (palette bytes; once a frame up to this one turns it to colour,
+    // 24-bit pixels and an alpha plane beside the palette picture they come from), the frame being
+    // decoded and a rectangle saved to be put back.
+    const std::uint64_t canvasBytes = comp.tiles ? 3 * screenArea
+                                      : colour   ? (scan.anyTransparency ? 5 : 4) * screenArea
+                                                 : screenArea;
+    const std::uint64_t savedBytes = saves ? std::min(largestFrame, screenArea) * (colour ? 4 : 1) : 0;
     if (work > allowed || canvasBytes + largestFrame + savedBytes > CPIX_MAX_MEMORY) {
         SetLastError("GIF needs too much work to decode");
         return false;
     }
+    held = canvasBytes + largestFrame + savedBytes + scan.frames.size() * sizeof(FrameRecord) + kDecoderBytes;
     return true;
+}
+
+// What the decode holds, in the process's ledger: going on from a kept point takes over the
+// point's booking, which grows only where there is room now (a decode that waited while holding
+// one could wait for ever beside others that do); a fresh decode waits its turn.
+bool CPixGifCodec::Book(Composition& comp, std::uint64_t held, ResumePoint* point)
+{
+    if (point != nullptr) {
+        if (point->booking == nullptr || !point->booking->Resize(held))
+            return false;
+        comp.booking = std::move(point->booking);
+        return true;
+    }
+    comp.booking = std::make_unique<CDecodeMemoryBooking>(held);
+    switch (comp.booking->State()) {
+    case CDecodeMemoryBooking::EState::kHeld: return true;
+    case CDecodeMemoryBooking::EState::kInterrupted: SetLastError("the program is asked to end"); return false;
+    default: SetLastError("GIF needs too much work to decode"); return false;
+    }
 }
 
 // One image block: decoded, then drawn over what the earlier frames left.
@@ -223,18 +291,19 @@ CPixGifCodec::Step CPixGifCodec::ReadFrame(CPixStream* stream, const Screen& scr
     const std::vector<std::uint8_t>& table = (block.flags & 0x80) != 0 ? local : screen.table;
     const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
     if (index == 0)
-        comp.canvas.Begin(screen.width, screen.height, scan.anyTransparency, screen.background);
+        comp.canvas.Begin(CanvasScreen(screen, scan.anyTransparency));
     if (!DecodeFrame(stream, block, table, control.trans) || Escape() != 0)
         return Step::Failed;
     if (comp.verify && stream->Tell() - comp.base != scan.frames[index].end) {
         comp.mismatch = true;
         return Step::Failed;
     }
-    if (!comp.canvas.Draw(*this, frame)) {
+    if (!(comp.tiles ? comp.canvas.DrawTile(*this, frame) : comp.canvas.Draw(*this, frame))) {
         SetLastError(comp.canvas.Picture().LastError());
         return Step::Failed;
     }
     comp.last = control;
+    comp.lastTransColour = ColourInTable(table, control.trans);
     return comp.frameIndex++ == comp.frameToRead ? Step::Done : Step::Next;
 }
 
@@ -259,7 +328,13 @@ bool CPixGifCodec::Finish(Composition& comp)
     if (!result.HasPixels())
         return false;
     PixInfo settings = m_info;
-    const int trans = comp.canvas.Mode() == CPixGifCanvas::EMode::kIndexed ? comp.canvas.TransparentIndex() : -1;
+    int trans = comp.canvas.Mode() == CPixGifCanvas::EMode::kIndexed ? comp.canvas.TransparentIndex() : -1;
+    // Tiles: the colour of the last tile's transparent index, which stands for the picture's
+    // transparent colour, with index 0.
+    if (comp.tiles && comp.last.trans >= 0) {
+        trans = 0;
+        settings.transColor = comp.lastTransColour;
+    }
     if (!TakeOver(result))
         return false;
     settings.rowBytes = m_info.rowBytes;
@@ -308,15 +383,15 @@ CPixGifCodec::Found CPixGifCodec::NextImage(CPixStream* stream, ImageBlock& bloc
 }
 
 // Counting skips each image's data by its sub-block sizes: nothing is decoded twice. It notes
-// where each frame lies, and whether the canvas would turn to colour: as the canvas draws them,
-// each frame is held to the table and transparency of the first or the last that covered the
-// screen.
+// where each frame lies, which frames turn the canvas to colour (as the canvas's own rule says),
+// and whether the frames are the library's own tiles.
 CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Screen& screen)
 {
     FrameScan scan;
     const long start = stream->Tell();
-    std::vector<std::uint8_t> shared, local;
-    int sharedTrans = -1;
+    std::vector<std::uint8_t> local;
+    CPixGifCanvas::Course course(CanvasScreen(screen, false));
+    bool tiles = screen.table.empty();
     ImageBlock block;
     TakeControl();
     while (NextImage(stream, block, false) == Found::Image) {
@@ -331,26 +406,34 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         f.end = stream->Tell() - start;
         if (block.width == 0 || block.height == 0)
             continue;
-        if (scan.count == 0) {
-            scan.firstWidth = block.width;
-            scan.firstHeight = block.height;
-        }
+        tiles = tiles && (block.flags & 0x80) != 0 &&
+                OnTileGrid(block.left, block.top, block.width, block.height, scan.count, screen.width, screen.height);
         const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
-        if (scan.count == 0 || CPixGifCanvas::Covers(frame, screen.width, screen.height)) {
-            shared = table;
-            sharedTrans = control.trans;
-        } else {
-            scan.indexed = scan.indexed && CPixGifCanvas::Fits(frame, shared, sharedTrans);
-        }
+        f.turnsColour = course.TurnsColour(frame);
         scan.anyTransparency = scan.anyTransparency || control.trans >= 0;
         f.area = static_cast<std::uint64_t>(block.width) * static_cast<std::uint64_t>(block.height);
         f.disposal = control.disposal;
         scan.frames.push_back(f);
         ++scan.count;
     }
+    // On the grid, one frame for each tile: they cover the screen once.
+    const std::int64_t columns = (screen.width + kGifTileWidth - 1) / kGifTileWidth;
+    const std::int64_t rows = (screen.height + kGifTileHeight - 1) / kGifTileHeight;
+    scan.tiles = tiles && scan.count > 1 && scan.count == columns * rows;
     TakeControl();
     stream->Seek(start, 0);
     return scan;
+}
+
+CPixGifCanvas::Screen CPixGifCodec::CanvasScreen(const Screen& screen, bool alpha)
+{
+    CPixGifCanvas::Screen canvas;
+    canvas.width = screen.width;
+    canvas.height = screen.height;
+    canvas.alpha = alpha;
+    canvas.background = screen.background;
+    canvas.table = screen.table;
+    return canvas;
 }
 
 bool CPixGifCodec::ReadExtension(CPixStream* stream)

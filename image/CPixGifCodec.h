@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CDecodeMemoryBooking;
 struct PixGifWriteSettings;
 
 // Pixels a whole GIF decode may create, fill, decode and draw, over all its frames, whatever
@@ -24,23 +25,29 @@ constexpr std::uint64_t kGifWorkPerDataByte = 4096;
 // say (CPixGifCanvas): a palette image of the screen's size while the frames drawn use one colour
 // table and transparent index, else a 24-bit one (with an alpha plane where a frame is
 // transparent). A frame reaching past the screen is drawn where it overlaps it, and counted.
+// The library's own true-colour picture (tiles of 17 x 15 pixels with tables of their own, no
+// global table: frames that lie on that grid and cover the screen once, in order) is read as one
+// 24-bit picture whatever frame is asked for, with the transparent colour its tiles carry.
 // What one decode composed is kept (one picture per thread, while later frames remain), and a
 // later request of the same bytes for a later frame goes on from it instead of from the first
 // frame: reading every frame in order costs each frame once, from a file or from memory. "The same
-// bytes": the same source (a file's identity, a block's size), header and global table, the same
-// bytes where the last decode read its frames, and the next frames where the count found them; a
-// request that finds anything else there (the end of the file, another block) is answered as if
-// nothing had been kept. A change that keeps all of these (bytes of earlier frames changed in
-// place in a block of memory, or in a file through a shared writable map, which the system need
-// not stamp on the file's times) is not seen by a request for a later frame; a request for the
+// bytes": the same header and global table; for a file, its identity and the bytes where the last
+// decode read its frames; for a block of memory or any other stream, its size and every byte up to
+// where the kept picture goes on; and the next frames where the count found them. A request that
+// finds anything else there (the end of the file, another block) is answered as if nothing had
+// been kept. A file changed through a shared writable map, which the system need not stamp on its
+// times, in bytes of earlier frames is not seen by a request for a later frame; a request for the
 // first frame, or any frame not after the last one read, sees it.
 // Encoding writes palette images (LZW, plain codes or runs), true-colour images as tiles of
 // 17 x 15 pixels with their own tables, and several images as one animation.
 // Every table, buffer and row write is bounded, so corrupt files only end decoding early, and the
-// whole decode is bounded before it starts: the frames it would read and the one canvas they are
-// drawn on may not add up to more than kGifMaxDecodeWork pixels plus kGifWorkPerDataByte for
-// each byte of their data, nor hold more than CPIX_MAX_MEMORY bytes at once. The LZW data goes
-// to CPixGifLzwDecoder, the writing to CPixGifEncoder.
+// whole decode is bounded before it starts: the frames it would read, the one canvas they are
+// drawn on and each turn of it to colour may not add up to more than kGifMaxDecodeWork pixels plus
+// kGifWorkPerDataByte for each byte of their data, nor hold more than CPIX_MAX_MEMORY bytes at
+// once. What a decode holds, and a picture kept for the next frame, are booked in the process's
+// ledger of decodes in flight (DecodeMemoryLedger.h): a decode that does not fit waits, and kept
+// pictures are given up first. The LZW data goes to CPixGifLzwDecoder, the writing to
+// CPixGifEncoder.
 class CPixGifCodec : public CPixImage {
 public:
     CPixGifCodec();
@@ -69,12 +76,12 @@ private:
         std::uint64_t area = 0;                    // pixels of the frame
         std::uint64_t dataBytes = 0;               // and the bytes of its image data
         int disposal = 0;
+        bool turnsColour = false;                  // drawing it turns the picture to colour (CPixGifCanvas::Course)
     };
     struct FrameScan {
         int count = 0;
-        int firstWidth = 0, firstHeight = 0;
         std::vector<FrameRecord> frames;
-        bool indexed = true;                       // the canvas stays a palette picture (CPixGifCanvas::Fits)
+        bool tiles = false;                        // this library's own true-colour picture
         bool anyTransparency = false;
     };
     struct ImageBlock {                            // an image descriptor
@@ -88,19 +95,32 @@ private:
     };
     // What the frames read so far leave for the next one.
     struct Composition {
-        bool trueColour = false;                   // the frames may turn the picture to colour
+        std::unique_ptr<CDecodeMemoryBooking> booking;  // what the decode holds (given back after the rest is freed)
+        bool tiles = false;                        // one picture of every tile
         bool verify = false;                       // going on from a kept point: each frame is checked against the count
         bool mismatch = false;                     // and one was not where the count found it
         int frameToRead = 0;
         int frameIndex = 0;
         long base = 0;                             // where the frames begin in the stream
         Control last;                              // of the last frame read
+        PixQuad lastTransColour;                   // its transparent index's colour in its table
         CPixGifCanvas canvas;                      // every frame is drawn on it
+    };
+    // Bytes folded into 64 bits as they come, in sixteen lanes of eight bytes that do not wait for
+    // one another (a block of memory is read at memory speed), so that a hash can go on where an
+    // earlier one stopped.
+    static constexpr int kHashLanes = 16;
+    struct ByteHash {
+        std::uint64_t lane[kHashLanes] = {};
+        std::uint64_t total = 0;
+        std::uint8_t tail[8 * kHashLanes] = {};    // bytes not yet a whole group of words
+        std::size_t tailSize = 0;
     };
     // Where a decode's bytes come from, and what tells them from others: a file whose times
     // show any later change by its identity; a file changed a moment ago, whose times may not, by
     // its identity and a hash of every byte after the global table (made when it is needed);
-    // a block of memory, or any other stream, by its size.
+    // a block of memory, or any other stream, by its size and a hash of its bytes up to where a
+    // kept picture goes on.
     enum class Source { SettledFile, RecentFile, Other };
     // One decode's input: where its bytes come from, its header and global table, the frame asked for.
     struct Request {
@@ -110,6 +130,8 @@ private:
         long size = 0;                             // of an Other stream
         bool hashed = false;
         std::uint64_t hash = 0;
+        ByteHash prefix;                           // of an Other stream: its bytes from the start
+        long prefixEnd = 0;                        // up to here
         std::vector<std::uint8_t> header;
         int frame = 0;
     };
@@ -119,17 +141,20 @@ private:
         char comment[256] = {};
     };
     // Where a decode stopped, for a later request of the same bytes to go on from. Beside what
-    // tells its source, the bytes that decode read for its frames must be the same again: the
-    // check costs what the reading did, so that walking the frames in order costs each once.
+    // tells its source, the bytes that decode read for its frames (a file's), or every byte up to
+    // where it stopped (any other stream's), must be the same again.
     struct ResumePoint {
+        std::unique_ptr<CDecodeMemoryBooking> booking;  // what the kept picture holds
         Request request;
         FrameScan scan;
         Composition comp;                          // the canvas after the frame read, and its state
         long read = 0;                             // where that decode's frames began, from the start
         long next = 0;                             // where the next blocks begin, from the start
-        std::uint64_t readHash = 0;                // of the bytes from read to next
+        std::uint64_t readHash = 0;                // of a file's bytes from read to next; of an Other stream's up to next
         Settings settings;
     };
+    struct KeptPoints;                             // every thread's point, where the ledger can take them back
+    struct ThreadEnd;                              // gives the thread's point back when the thread ends
     enum class Found { Image, End, Escaped };
     enum class Step { Next, Done, Failed };
 
@@ -137,21 +162,36 @@ private:
     // descriptor and reads it. Escaped only when honourEscape and the caller set one.
     Found NextImage(CPixStream* stream, ImageBlock& block, bool honourEscape);
     FrameScan CountFrames(CPixStream* stream, const Screen& screen);
+    static CPixGifCanvas::Screen CanvasScreen(const Screen& screen, bool alpha);
     // Counts the frames, unless the kept point is of the same bytes; true when this request can
     // go on from the kept point.
     bool CountOrResume(CPixStream* stream, const Screen& screen, Request& request, ResumePoint* point, FrameScan& scan);
     static Source SourceOf(CPixStream* stream, host_files::OpenFileIdentity& identity);
     static bool CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request);
     static bool HashRequest(CPixStream* stream, Request& request);  // false when it cannot be made
+    static bool HashKept(CPixStream* stream, Request& request, long read, long next, std::uint64_t& hash);
+    // Folds `length` bytes from `from` (every byte to the end for -1) into the hash; the stream is
+    // left where it was. False when the stream holds fewer.
+    static bool HashRange(CPixStream& stream, long from, long length, ByteHash& hash);
+    static void Fold(ByteHash& hash, const std::uint8_t* bytes, std::size_t size);
+    static std::uint64_t Digest(const ByteHash& hash);
     // Reads up to the frame asked for, from the first frame or from the kept point.
     Step DecodeFrames(CPixStream* stream, const Screen& screen, const FrameScan& scan, ResumePoint* point,
                       Composition& comp, long start, long& read);
     bool GoOnFrom(ResumePoint& point, CPixStream* stream, Composition& comp);
+    bool Conclude(CPixStream* stream, Request& request, FrameScan& scan, Composition& comp, long read);
     void KeepResumePoint(CPixStream* stream, Request& request, FrameScan& scan, const Composition& comp, long read);
     Settings SaveSettings() const;
     void RestoreSettings(const Settings& settings);
-    static std::unique_ptr<ResumePoint>& ResumeSlot();  // this thread's
-    bool WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp);
+    static KeptPoints& Kept();
+    static std::unique_ptr<ResumePoint> TakeKept();      // this thread's
+    static void Keep(std::unique_ptr<ResumePoint> point);
+    static void GiveUpKept();                            // every idle thread's: the ledger needs room
+    static void ForgetThisThread();                      // the thread ends
+    // False (with the reason) when the frames up to the one asked cost more than the file pays
+    // for; else what the decode holds at once.
+    bool WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp, std::uint64_t& held);
+    bool Book(Composition& comp, std::uint64_t held, ResumePoint* point);
     bool ReadExtension(CPixStream* stream);
     bool ReadGraphicControl(CPixStream* stream);
     void ReadComment(CPixStream* stream);

@@ -2,11 +2,16 @@
 // to go on from, so that reading every frame in order decodes each frame once.
 #include "image/CPixGifCodec.h"
 
+#include "image/CPixMemoryStream.h"
 #include "image/CPixStream.h"
+#include "platform/j2k/DecodeMemoryLedger.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,49 +32,140 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t word)
     return h ^ (h >> 32);
 }
 
-// `length` bytes from `from` (every byte to the end for -1) folded into 64 bits, read in large
-// chunks and taken as four lanes of eight bytes that do not wait for one another; the stream is
-// left where it was. False when the stream holds fewer. Equal hashes mean equal bytes barring a
-// collision, which could only give wrong pixels: the screen and table that size the canvas are
-// compared byte for byte.
-bool HashRange(CPixStream& stream, long from, long length, std::uint64_t& hash)
+}  // namespace
+
+// Bytes short of a whole group of words wait for the next call: the words fall as in one pass.
+void CPixGifCodec::Fold(ByteHash& hash, const std::uint8_t* bytes, std::size_t size)
 {
+    hash.total += size;
+    std::uint64_t word[kHashLanes];
+    if (hash.tailSize > 0) {
+        const std::size_t taken = std::min(size, sizeof(hash.tail) - hash.tailSize);
+        std::memcpy(hash.tail + hash.tailSize, bytes, taken);
+        hash.tailSize += taken;
+        bytes += taken;
+        size -= taken;
+        if (hash.tailSize < sizeof(hash.tail))
+            return;
+        std::memcpy(word, hash.tail, sizeof(word));
+        for (int i = 0; i < kHashLanes; ++i)
+            hash.lane[i] = Mix(hash.lane[i], word[i]);
+        hash.tailSize = 0;
+    }
+    for (; size >= sizeof(word); bytes += sizeof(word), size -= sizeof(word)) {
+        std::memcpy(word, bytes, sizeof(word));
+        for (int i = 0; i < kHashLanes; ++i)
+            hash.lane[i] = Mix(hash.lane[i], word[i]);
+    }
+    std::memcpy(hash.tail, bytes, size);
+    hash.tailSize = size;
+}
+
+// A block of memory is read where it lies, anything else in large chunks. Equal hashes mean
+// equal bytes barring a collision, which could only give wrong pixels: the screen and table that
+// size the canvas are compared byte for byte.
+bool CPixGifCodec::HashRange(CPixStream& stream, long from, long length, ByteHash& hash)
+{
+    if (auto* memory = dynamic_cast<CPixMemoryStream*>(&stream)) {
+        const long size = memory->Size();
+        if (from < 0 || from > size || memory->Detach(false) == nullptr)
+            return false;
+        const long end = length < 0 || length > size - from ? size : from + length;
+        Fold(hash, memory->Detach(false) + from, static_cast<std::size_t>(end - from));
+        return length < 0 || end - from == length;
+    }
     const long at = stream.Tell();
     if (at < 0 || !stream.Seek(from, 0))
         return false;
     std::vector<std::uint8_t> chunk(kHashChunk);
-    std::uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull, c = 0xA4093822299F31D0ull, d = 0x082EFA98EC4E6C89ull;
     std::uint64_t total = 0;
     const std::uint64_t wanted = length < 0 ? UINT64_MAX : static_cast<std::uint64_t>(length);
     while (total < wanted) {
         const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), wanted - total));
         const std::size_t got = stream.Read(chunk.data(), 1, ask);
-        const std::uint8_t* p = chunk.data();
-        std::size_t left = got;
-        std::uint64_t word[4];
-        for (; left >= sizeof(word); p += sizeof(word), left -= sizeof(word)) {
-            std::memcpy(word, p, sizeof(word));
-            a = Mix(a, word[0]);
-            b = Mix(b, word[1]);
-            c = Mix(c, word[2]);
-            d = Mix(d, word[3]);
-        }
-        for (; left > 0; ++p, --left)
-            a = Mix(a, *p);
+        Fold(hash, chunk.data(), got);
         total += got;
         if (got < ask)
             break;
     }
-    hash = Mix(Mix(Mix(Mix(total, a), b), c), d);
     return stream.Seek(at, 0) && (length < 0 || total == wanted);
 }
 
-}  // namespace
-
-std::unique_ptr<CPixGifCodec::ResumePoint>& CPixGifCodec::ResumeSlot()
+std::uint64_t CPixGifCodec::Digest(const ByteHash& hash)
 {
-    thread_local std::unique_ptr<ResumePoint> slot;
-    return slot;
+    std::uint64_t digest = hash.total;
+    for (std::size_t i = 0; i < hash.tailSize; ++i)
+        digest = Mix(digest, hash.tail[i]);
+    for (int i = 0; i < kHashLanes; ++i)
+        digest = Mix(digest, hash.lane[i] + static_cast<std::uint64_t>(i));
+    return digest;
+}
+
+// ---- Kept points -------------------------------------------------------------------------
+
+struct CPixGifCodec::KeptPoints {
+    std::mutex lock;
+    std::map<std::thread::id, std::unique_ptr<ResumePoint>> points;
+};
+
+struct CPixGifCodec::ThreadEnd {
+    ~ThreadEnd() { ForgetThisThread(); }
+};
+
+CPixGifCodec::KeptPoints& CPixGifCodec::Kept()
+{
+    // Never destroyed: a thread may end after the program's statics are gone.
+    static KeptPoints* const kept = [] {
+        CDecodeMemoryBooking::SetReclaimer(&CPixGifCodec::GiveUpKept);
+        return new KeptPoints;
+    }();
+    return *kept;
+}
+
+std::unique_ptr<CPixGifCodec::ResumePoint> CPixGifCodec::TakeKept()
+{
+    KeptPoints& kept = Kept();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    const auto found = kept.points.find(std::this_thread::get_id());
+    if (found == kept.points.end())
+        return nullptr;
+    std::unique_ptr<ResumePoint> point = std::move(found->second);
+    kept.points.erase(found);
+    return point;
+}
+
+void CPixGifCodec::Keep(std::unique_ptr<ResumePoint> point)
+{
+    thread_local ThreadEnd end;
+    (void)end;
+    KeptPoints& kept = Kept();
+    std::unique_ptr<ResumePoint> before;  // freed outside the lock
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    std::unique_ptr<ResumePoint>& slot = kept.points[std::this_thread::get_id()];
+    before = std::move(slot);
+    slot = std::move(point);
+}
+
+// Their bookings go back to the ledger as they are freed, outside this lock.
+void CPixGifCodec::GiveUpKept()
+{
+    std::map<std::thread::id, std::unique_ptr<ResumePoint>> points;
+    {
+        KeptPoints& kept = Kept();
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        points.swap(kept.points);
+    }
+    if (points.empty())
+        return;
+    points.clear();
+    CDecodeMemoryBooking::ReturnFreedMemory();
+}
+
+// The pictures this thread's decodes handed over are freed by now too: all of it goes back.
+void CPixGifCodec::ForgetThisThread()
+{
+    TakeKept();
+    CDecodeMemoryBooking::ReturnFreedMemory();
 }
 
 // A regular file is settled, or recent; anything else (memory) has no identity.
@@ -101,9 +197,10 @@ bool CPixGifCodec::CountOrResume(CPixStream* stream, const Screen& screen, Reque
 }
 
 // A frame at or after the next one, and the same bytes from the same place: the same source,
-// header and table, the bytes the kept point's decode read for its frames, and where a file was
-// or is changed a moment ago, every byte (a point kept then goes on once the file has settled,
-// after that one comparison).
+// header and table; for a file, the bytes the kept point's decode read for its frames, and where
+// the file was or is changed a moment ago, every byte (a point kept then goes on once the file
+// has settled, after that one comparison); for memory or any other stream, which nothing else
+// tells from another of its size, every byte up to where the point goes on.
 bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request)
 {
     if (point == nullptr)
@@ -120,14 +217,25 @@ bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request
         return HashRequest(stream, request) && kept.hash == request.hash;
     if (request.source == Source::RecentFile)
         return false;
-    std::uint64_t read = 0;
-    return HashRange(*stream, kept.start + point->read, point->next - point->read, read) && read == point->readHash;
+    if (!file) {
+        if (!HashRange(*stream, request.start, point->next, request.prefix)) {
+            request.prefix = ByteHash();
+            return false;
+        }
+        request.prefixEnd = point->next;
+        return Digest(request.prefix) == point->readHash;
+    }
+    ByteHash read;
+    return HashRange(*stream, kept.start + point->read, point->next - point->read, read) && Digest(read) == point->readHash;
 }
 
 bool CPixGifCodec::HashRequest(CPixStream* stream, Request& request)
 {
-    if (!request.hashed)
-        request.hashed = HashRange(*stream, request.start + static_cast<long>(request.header.size()), -1, request.hash);
+    ByteHash all;
+    if (!request.hashed && HashRange(*stream, request.start + static_cast<long>(request.header.size()), -1, all)) {
+        request.hashed = true;
+        request.hash = Digest(all);
+    }
     return request.hashed;
 }
 
@@ -143,7 +251,8 @@ bool CPixGifCodec::GoOnFrom(ResumePoint& point, CPixStream* stream, Composition&
     return true;
 }
 
-// Only a frame read as asked with frames after it. The canvas is copied: the caller gets its own.
+// Only a frame read as asked with frames after it, and only where the copy fits in the ledger
+// now. The canvas is copied: the caller gets its own.
 void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameScan& scan, const Composition& comp, long read)
 {
     if (comp.frameIndex != comp.frameToRead + 1 || comp.frameIndex >= scan.count)
@@ -158,11 +267,11 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
         return;
     const long next = stream->Tell() - request.start;
     std::uint64_t readHash = 0;
-    if (request.source == Source::RecentFile ? !HashRequest(stream, request)
-                                             : !HashRange(*stream, request.start + read, next - read, readHash))
+    if (!HashKept(stream, request, read, next, readHash))
         return;
     auto point = std::make_unique<ResumePoint>();
-    if (!point->comp.canvas.CopyFrom(comp.canvas))
+    point->booking = std::make_unique<CDecodeMemoryBooking>(comp.canvas.HeldBytes() + counted, CDecodeMemoryBooking::EWait::kNone);
+    if (!point->booking->Held() || !point->comp.canvas.CopyFrom(comp.canvas))
         return;
     point->comp.frameIndex = comp.frameIndex;
     point->comp.last = comp.last;
@@ -172,7 +281,32 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
     point->settings = SaveSettings();
     point->request = std::move(request);
     point->scan = std::move(scan);
-    ResumeSlot() = std::move(point);
+    Keep(std::move(point));
+}
+
+// What tells the bytes of a point kept at `next`: a file changed a moment ago by all its bytes, a
+// settled one by those this decode read; any other stream by every byte up to `next`, hashed on
+// from where going on from the last point left off.
+bool CPixGifCodec::HashKept(CPixStream* stream, Request& request, long read, long next, std::uint64_t& hash)
+{
+    if (request.source == Source::RecentFile)
+        return HashRequest(stream, request);
+    ByteHash bytes;
+    if (request.source == Source::SettledFile) {
+        if (!HashRange(*stream, request.start + read, next - read, bytes))
+            return false;
+        hash = Digest(bytes);
+        return true;
+    }
+    if (request.prefixEnd > next) {
+        request.prefix = ByteHash();
+        request.prefixEnd = 0;
+    }
+    if (!HashRange(*stream, request.start + request.prefixEnd, next - request.prefixEnd, request.prefix))
+        return false;
+    request.prefixEnd = next;
+    hash = Digest(request.prefix);
+    return true;
 }
 
 CPixGifCodec::Settings CPixGifCodec::SaveSettings() const

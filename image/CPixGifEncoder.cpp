@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 constexpr int kHashSize = 5003;
-constexpr int kTileWidth = 17;
-constexpr int kTileHeight = 15;
 constexpr std::uint8_t kTrailer = 0x3B;
 
 }  // namespace
@@ -161,10 +159,10 @@ bool CPixGifEncoder::WriteTiles(const CPixImage& image)
 {
     const bool transparent = image.IsTransparent();
     const int width = image.Width(), height = image.Height();
-    for (int ty = 0; ty < height; ty += kTileHeight) {
-        for (int tx = 0; tx < width; tx += kTileWidth) {
-            const int w = width - tx < kTileWidth ? width - tx : kTileWidth;
-            const int h = height - ty < kTileHeight ? height - ty : kTileHeight;
+    for (int ty = 0; ty < height; ty += kGifTileHeight) {
+        for (int tx = 0; tx < width; tx += kGifTileWidth) {
+            const int w = width - tx < kGifTileWidth ? width - tx : kGifTileWidth;
+            const int h = height - ty < kGifTileHeight ? height - ty : kGifTileHeight;
             CPixImage tile(w, h, 8, kPixTypeGif);
             if (!tile.HasPixels())
                 return false;
@@ -174,7 +172,7 @@ bool CPixGifEncoder::WriteTiles(const CPixImage& image)
             }
             for (int y = 0; y < h; ++y) {          // y counts down from the tile's top line
                 for (int x = 0; x < w; ++x) {
-                    const auto index = static_cast<std::uint8_t>(x + 1 + kTileWidth * y);
+                    const auto index = static_cast<std::uint8_t>(x + 1 + kGifTileWidth * y);
                     PixQuad c = image.PixelColor(tx + x, height - 1 - (ty + y), false);
                     c.reserved = 0;
                     tile.SetPaletteQuad(index, c);

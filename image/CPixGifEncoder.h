@@ -8,6 +8,11 @@
 class CPixImage;
 class CPixStream;
 
+// A true-colour picture goes out as tiles of this size (the last ones of a row or column
+// smaller), each with a table of its own; the decoder knows it by them.
+constexpr int kGifTileWidth = 17;
+constexpr int kGifTileHeight = 15;
+
 // What the codec hands the encoder besides the pictures.
 struct PixGifWriteSettings {
     const char* comment = "";          // written when not empty, at most 255 characters

@@ -140,13 +140,24 @@ private:
         return room;
     }
 
+    // Whole bytes of 8 or 2 indices at a time, then the few left (each masked to the depth).
     void Pack()
     {
         if (m_bInPlace)
             return;
-        const int stored = m_nHeight - 1 - m_nRow;
-        for (int x = 0; x < m_nWidth; ++x)
-            m_image.SetPixelIndex(x, stored, m_line[static_cast<std::size_t>(x)]);  // masks to the depth
+        std::uint8_t* row = m_image.RowPointer(m_nHeight - 1 - m_nRow);
+        const int bpp = m_image.Bpp();
+        const std::uint8_t* in = m_line.data();
+        const int perByte = bpp == 1 ? 8 : 2;
+        const int whole = m_nWidth / perByte;
+        for (int b = 0; row != nullptr && b < whole; ++b, in += perByte) {
+            int byte = 0;
+            for (int i = 0; i < perByte; ++i)
+                byte = (byte << bpp) | (in[i] & ((1 << bpp) - 1));
+            row[b] = static_cast<std::uint8_t>(byte);
+        }
+        for (int x = whole * perByte; row != nullptr && x < m_nWidth; ++x)
+            CPixImage::SetIndexInRow(row, x, bpp, m_line[static_cast<std::size_t>(x)]);
         std::fill(m_line.begin(), m_line.end(), 0);
     }
 

@@ -150,13 +150,28 @@ bool CPixImage::IncreaseBitDepth(int bits)
         return false;
     if (m_info.transIndex >= 0)
         out.SetTransparentColor(PaletteEntry(static_cast<std::uint32_t>(m_info.transIndex)));
-    // Reserved bytes of the palette become the alpha plane.
-    if (PaletteHasAlpha() && m_pAlpha == nullptr)
+    // Reserved bytes of the palette become the alpha plane; one that was there stays as copied.
+    const bool paletteAlpha = PaletteHasAlpha() && m_pAlpha == nullptr;
+    if (paletteAlpha)
         out.MakeAlphaPlane();
+    // Row by row through a table of the palette's colours: indices past it are black.
+    PixQuad colours[256] = {};
+    for (std::uint32_t i = 0; i < ColorCount() && i < 256; ++i)
+        colours[i] = PaletteEntry(i);
+    const int bpp = Bpp();
     for (int y = 0; y < Height() && Escape() == 0; ++y) {
         ReportRow(y, Height());
-        for (int x = 0; x < Width(); ++x)
-            out.SetPixelColor(x, y, PixelColor(x, y, true), true);
+        const std::uint8_t* from = RowPointer(y);
+        std::uint8_t* to = out.RowPointer(y);
+        std::uint8_t* alpha = paletteAlpha ? out.AlphaPointer(0, y) : nullptr;
+        for (int x = 0; x < Width(); ++x, to += 3) {
+            const PixQuad& c = colours[IndexInRow(from, x, bpp)];
+            to[0] = c.blue;
+            to[1] = c.green;
+            to[2] = c.red;
+            if (alpha != nullptr)
+                alpha[x] = c.reserved;
+        }
     }
     return HandOver(out, nullptr);
 }

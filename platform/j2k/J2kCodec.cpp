@@ -3,15 +3,12 @@
 #include "platform/ChildRun.h"
 #include "platform/SharedPages.h"
 #include "platform/files/HostFiles.h"
+#include "platform/j2k/DecodeMemoryLedger.h"
 #include "platform/j2k/J2kBudget.h"
-#include "platform/j2k/J2kMemoryLedger.h"
 
 #include <openjpeg.h>
 
-#include <malloc.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +17,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 struct J2kImage {
@@ -348,40 +344,8 @@ bool UsableComponents(const opj_image_t& image)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAllocatorReplaced = true;
-#elif defined(__has_feature)
-constexpr bool kAllocatorReplaced =
-    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer);
-#else
-constexpr bool kAllocatorReplaced = false;
-#endif
-
-static_assert(std::max(kJ2kMaxDecodeBytes, kJ2kMaxScaledDecodeBytes) + kJ2kMaxPictureBytes <= kJ2kMaxBytesInFlight,
+static_assert(std::max(kJ2kMaxDecodeBytes, kJ2kMaxScaledDecodeBytes) + kJ2kMaxPictureBytes <= kMaxDecodeBytesInFlight,
               "every decode the estimate lets through fits beside no other");
-
-// Whether decodes have run on more than one thread of this process (it stays so).
-bool DecodesInManyThreads()
-{
-    static std::atomic<std::thread::id> first{};
-    static std::atomic<bool> many{false};
-    const std::thread::id self = std::this_thread::get_id();
-    std::thread::id none{};
-    if (!first.compare_exchange_strong(none, self) && none != self)
-        many.store(true);
-    return many.load();
-}
-
-// OpenJPEG frees millions of small blocks; the allocator keeps them in this thread's arena unless
-// asked, where the next decode in another thread cannot use them. Asking can cost twice the decode
-// (a file of tiny code-blocks), so a process that decodes on one thread only reuses them.
-// Under a sanitizer the allocator is its own, and glibc's trim walks arenas that were never set up
-// (it crashed there).
-void ReturnFreedMemory()
-{
-    if (!kAllocatorReplaced && DecodesInManyThreads())
-        malloc_trim(0);
-}
 
 // Takes the file's bytes: tells the two forms apart by their magic and reads the header.
 J2kImage* OpenBytes(std::unique_ptr<J2kImage> handle, const char* name)
@@ -624,16 +588,16 @@ int J2K_Decode(J2kImage* image, unsigned char** buffer, int* size, const char* o
     if (reduce >= image->info.resolutions)
         reduce = image->info.resolutions - 1;
     if (image->decodedReduce != reduce) {
-        const CJ2kMemoryBooking booking(image->bookedBytes);
-        if (booking.State() == CJ2kMemoryBooking::EState::kTooLarge)
+        const CDecodeMemoryBooking booking(image->bookedBytes);
+        if (booking.State() == CDecodeMemoryBooking::EState::kTooLarge)
             return Fail(kJ2kErrTooLarge, "more memory than all the decodes in flight may hold");
-        if (booking.State() == CJ2kMemoryBooking::EState::kInterrupted)
+        if (booking.State() == CDecodeMemoryBooking::EState::kInterrupted)
             return Fail(kJ2kErrDecode, "the program is asked to end");
         std::vector<unsigned char> pixels;
         int w = 0, h = 0;
         const int code = image->bounded ? DecodeBounded(*image, reduce, pixels, w, h) : DecodePixels(*image, reduce, pixels, w, h);
         if (!image->bounded)
-            ReturnFreedMemory();  // a child's decode freed its memory with the child
+            CDecodeMemoryBooking::ReturnFreedMemory();  // a child's decode freed its memory with the child
         if (code != kJ2kOk)
             return code;
         image->pixels.swap(pixels);

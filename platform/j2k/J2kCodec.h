@@ -14,8 +14,9 @@
 // headers give where it can follow them; a file whose passes it cannot follow, and whose worst
 // case would pass the limits, is decoded in a child process held to them. Colour pictures coded
 // as luma and sub-sampled chroma (sYCC, as JP2 says or as 4:2:0 and 4:2:2 components show) are
-// handed over as RGB. The decodes in flight in a process together hold no more than
-// kJ2kMaxBytesInFlight (J2kMemoryLedger.h): a decode that does not fit beside the others waits.
+// handed over as RGB. The decodes in flight in a process (GIF ones too) together hold no more
+// than kMaxDecodeBytesInFlight (DecodeMemoryLedger.h): a decode that does not fit beside the
+// others waits.
 #pragma once
 
 #include <cstddef>

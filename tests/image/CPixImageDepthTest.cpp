@@ -139,6 +139,15 @@ TEST(ImageDepth, RaisingTheDepthKeepsColoursAndTurnsPaletteAlphaIntoAPlane)
     EXPECT_EQ(eight.AlphaAt(0, 0), 0);
     EXPECT_EQ(eight.PixelColor(1, 0, false), (PixQuad{30, 20, 10, 0}));
     EXPECT_EQ(eight.TransparentColor(), (PixQuad{30, 20, 10, 0}));
+
+    // Every depth, rows of an odd width: each pixel its palette's colour, an alpha plane as it was.
+    for (int bpp : {1, 4, 8}) {
+        SCOPED_TRACE(bpp);
+        const CPixImage source = PatternedImage(13, 3, bpp);
+        CPixImage wide(source);
+        ASSERT_TRUE(wide.IncreaseBitDepth(24));
+        EXPECT_EQ(TopDownRgba(wide), TopDownRgba(source));
+    }
 }
 
 TEST(ImageDepth, LoweringTheDepth)

@@ -4,14 +4,19 @@
 // NaN, infinities and coordinates near the int range (run under UBSan, where undefined
 // arithmetic aborts).
 #include "ImageTestData.h"
+#include "image/CPixGifCodec.h"
 #include "image/CPixImage.h"
+#include "image/CPixMemoryStream.h"
 #include "image/CPixRect2.h"
+#include "platform/j2k/DecodeMemoryLedger.h"
+#include "platform/j2k/J2kCodec.h"
 #include "support/BoundedRun.h"
 #include "support/TempPath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -35,8 +41,10 @@ void PutLe(Bytes& b, std::uint32_t v, int size)
 // A GIF of a screen x screen screen without a global colour table whose `frames` frames of
 // frameWidth x frameHeight carry no pixel data (two bytes: code size and the end), or with
 // `dataBytes` bytes of zero codes each. With a `coveringAt` frame, that one covers the screen
-// with a 2-colour table and the others have 4-colour tables that begin with it.
-Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int dataBytes = 0, int coveringAt = -1)
+// with a 2-colour table (and alone carries the data bytes) and the others have 4-colour tables
+// that begin with it, and index `transparent` transparent when it is not -1.
+Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int dataBytes = 0, int coveringAt = -1,
+                  int transparent = -1)
 {
     Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
     PutLe(b, static_cast<std::uint32_t>(screen) * 0x10001u, 4);
@@ -45,13 +53,15 @@ Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int d
         const bool covering = i == coveringAt;
         const auto width = static_cast<std::uint32_t>(covering ? screen : frameWidth);
         const auto height = static_cast<std::uint32_t>(covering ? screen : frameHeight);
+        if (!covering && transparent >= 0)
+            b.insert(b.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(transparent), 0});
         b.insert(b.end(), {',', 0, 0, 0, 0});
         PutLe(b, width | height << 16, 4);
         b.push_back(static_cast<std::uint8_t>(coveringAt < 0 ? 0 : covering ? 0x80 : 0x81));
         for (int n = 0; coveringAt >= 0 && n < (covering ? 2 : 4); ++n)
             b.insert(b.end(), {static_cast<std::uint8_t>(60 * n), 0, 0});
         b.push_back(2);
-        for (int left = dataBytes; left > 0; left -= 255) {
+        for (int left = coveringAt < 0 || covering ? dataBytes : 0; left > 0; left -= 255) {
             b.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
             b.insert(b.end(), static_cast<std::size_t>(std::min(left, 255)), 0);
         }
@@ -59,6 +69,61 @@ Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int d
     }
     b.push_back(';');
     return b;
+}
+
+// Covering frames of a two-colour table on a screen x screen screen, each followed by a pixel of
+// another table: each of these turns the screen to colour, the next covering frame turns it back
+// to a palette picture. Flat frames, as this library writes them.
+Bytes TableSwitching(int screen, int pairs)
+{
+    std::vector<CPixImage> frames;
+    frames.reserve(2 * static_cast<std::size_t>(pairs));
+    for (int i = 0; i < pairs; ++i) {
+        frames.emplace_back(screen, screen, 1, kPixTypeUnknown);
+        frames.back().SetPaletteEntry(1, 255, 255, 255, 0);
+        frames.back().FillBits(static_cast<std::uint8_t>(i % 2));
+        frames.emplace_back(1, 1, 1, kPixTypeUnknown);
+        frames.back().SetPaletteEntry(0, 200, 10, 10, 0);
+        frames.back().SetPaletteEntry(1, 10, 10, 200, 0);
+        frames.back().SetOffset(7 * i, 5 * i);
+    }
+    std::vector<CPixImage*> pointers;
+    for (CPixImage& frame : frames)
+        pointers.push_back(&frame);
+    CPixMemoryStream stream;
+    CPixGifCodec codec;
+    if (!stream.Open() || !codec.EncodeFrames(&stream, pointers.data(), static_cast<int>(pointers.size()), true))
+        return Bytes();
+    return Bytes(stream.Detach(false), stream.Detach(false) + stream.Size());
+}
+
+bool DecodesGif(const Bytes& bytes, int frame)
+{
+    CPixImage image(kPixTypeUnknown);
+    image.SetFrame(frame);
+    return image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif);
+}
+
+bool DecodesJpeg2000(const Bytes& bytes)
+{
+    J2kImage* image = J2K_OpenMemory(bytes.data(), bytes.size());
+    unsigned char* pixels = nullptr;
+    int size = 0, pitch = 0;
+    const bool decoded = image != nullptr && J2K_Decode(image, &pixels, &size, nullptr, &pitch) == kJ2kOk;
+    J2K_Close(image);
+    return decoded;
+}
+
+// The JPEG-2000 file under 64 KiB that costs the decoder the most (make_worst_j2k.py).
+Bytes WorstSmallJpeg2000()
+{
+    return ReadBytesOf(ImageDataPath("worst_small.j2k"));
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A 2 x 2 24-bit BMP whose information header claims `headerSize` bytes (the pixels follow the
@@ -200,8 +265,8 @@ TEST(HostileGif, FramesOverTheScreenCanvasAreBoundedAsAWhole)
         int coveringAt = -1;
     };
     const Case cases[] = {
-        // Compositing: frames smaller than the screen drawn in colour, one after the other.
-        {64, 63, 63, 3, 0, true}, {1000, 999, 999, 9, 0, true}, {2000, 1999, 1999, 9, 0, false},
+        // Frames smaller than the screen, without tables: each up to the one asked for.
+        {64, 63, 63, 3, 0, true}, {1000, 999, 999, 9, 0, true}, {2000, 1999, 1999, 9, 0, true}, {2000, 1999, 1999, 9, 8, false},
         {9000, 8999, 8999, 2, 0, false}, {9000, 8999, 8999, 15, 0, false}, {4000, 3999, 3999, 150, 0, false},
         // Without compositing: every frame up to the one to read copies the screen's canvas.
         {2000, 2000, 1999, 40, 0, true}, {2000, 2000, 1999, 40, 39, false}, {1000, 1000, 999, 6, 5, true},
@@ -213,6 +278,8 @@ TEST(HostileGif, FramesOverTheScreenCanvasAreBoundedAsAWhole)
         // A frame that covers the screen with a shorter table: the frame after it, with the longer
         // table again, turns the canvas to colour, which costs a screen more than a palette one.
         {2000, 2000, 1999, 3, 2, true, 0, 1}, {2400, 2400, 2399, 3, 2, false, 0, 1},
+        // Only a frame up to the one asked for that turns the canvas to colour costs its colour.
+        {3500, 3500, 3499, 3, 0, true, 0, 0}, {3500, 3500, 3499, 3, 1, false, 0, 0},
     };
     for (const Case& c : cases) {
         const Bytes bytes = EmptyFrames(c.screen, c.frameWidth, c.frameHeight, c.frames, c.dataBytes, c.coveringAt);
@@ -251,6 +318,136 @@ TEST(HostileGif, EveryFrameOfTheTestAnimationsStillDecodes)
             EXPECT_TRUE(image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)) << frame;
         }
     }
+}
+
+TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg2000File)
+{
+    // Ten covering frames of two colours on a 2940 x 2940 screen, each followed by a pixel of
+    // another table (65 KB). Each turn to colour is counted: the last frames are refused. The most
+    // the budget lets through is timed beside the worst small JPEG-2000 file, in processes of
+    // their own, medians of three.
+    const Bytes gif = TableSwitching(2940, 10);
+    ASSERT_GT(gif.size(), 60000u);
+    ASSERT_LT(gif.size(), 65536u);
+    int last = 19;
+    for (; last >= 0 && !DecodesGif(gif, last); --last) {
+        CPixImage image(kPixTypeUnknown);
+        image.SetFrame(last);
+        EXPECT_FALSE(image.DecodeFromMemory(gif.data(), gif.size(), kPixTypeGif));
+        EXPECT_STREQ(image.LastError(), "GIF needs too much work to decode");
+    }
+    EXPECT_GE(last, 9);  // five turns and more
+    EXPECT_LT(last, 19);
+#ifdef SOL_TEST_SANITIZED
+    GTEST_SKIP() << "OpenJPEG is not instrumented: the times do not compare";
+#endif
+    const Bytes j2k = WorstSmallJpeg2000();
+    ASSERT_LT(j2k.size(), 65536u);
+    std::vector<double> gifSeconds, j2kSeconds;
+    for (int round = 0; round < 3; ++round) {
+        const RunCost g = RunBounded([&] { return DecodesGif(gif, last) ? 0 : 1; });
+        const RunCost j = RunBounded([&] { return DecodesJpeg2000(j2k) ? 0 : 1; });
+        ASSERT_TRUE(g.exited && g.status == 0 && j.exited && j.status == 0);
+        gifSeconds.push_back(g.seconds);
+        j2kSeconds.push_back(j.seconds);
+    }
+    const double ratio = Median(gifSeconds) / Median(j2kSeconds);
+    std::printf("frame %d of the table-switching GIF %.3f s, the worst small JPEG-2000 file %.3f s: %.2f (%.1f tasks a processor)\n",
+                last, Median(gifSeconds), Median(j2kSeconds), ratio, TasksPerProcessor());
+    EXPECT_LT(ratio, 1.0);
+}
+
+TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
+{
+#ifdef SOL_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
+#endif
+    // Files under 64 KiB: the worst JPEG-2000 one (some 550 MB of decoder structures), and a GIF
+    // whose 6500 x 6500 screen turns to colour with an alpha plane (about 175 MB of pixels, 253 MB
+    // booked). Three of the one and five, then thirteen of the other, started at once in eight and
+    // sixteen threads, then ordinary pictures in the same threads (2.1 and 2.9 GB at their peak
+    // without the bound). Nothing is refused, and the process holds no more than the bound and
+    // what is not booked (threads, the files).
+    const Bytes j2k = WorstSmallJpeg2000();
+    const Bytes gif = EmptyFrames(6500, 1, 1, 2, 46000, 0, 3);
+    ASSERT_LT(gif.size(), 65536u);
+    const std::vector<Bytes> ordinary = {ReadBytesOf(ImageDataPath("plain.gif")), ReadBytesOf(ImageDataPath("frames.gif"))};
+    const double boundMb = static_cast<double>(kMaxDecodeBytesInFlight) / (1 << 20);
+    for (const int threads : {8, 16}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const RunCost cost = RunBounded([&] {
+            std::atomic<int> started{0}, failed{0};
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t) {
+                pool.emplace_back([&, t] {
+                    for (++started; started < threads;)
+                        std::this_thread::yield();
+                    const bool large = t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(gif, 1);
+                    bool small = true;
+                    for (const Bytes& bytes : ordinary)
+                        small = DecodesGif(bytes, 0) && small;
+                    failed += large && small ? 0 : 1;
+                });
+            }
+            for (std::thread& thread : pool)
+                thread.join();
+            return failed.load();
+        }, RLIM_INFINITY);
+        ASSERT_TRUE(cost.exited);
+        EXPECT_EQ(cost.status, 0);
+        std::printf("%d threads: peak %.0f MB\n", threads, cost.peakMb);
+        EXPECT_LT(cost.peakMb, boundMb + 64);
+    }
+}
+
+TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoomAndFreedWhenTheyEnd)
+{
+    // Eight threads read frames 0 to 5 of an animation whose 2000 x 2000 screen turns to colour
+    // at frame 1, and wait. Each check that fails gives its own status.
+    const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
+#ifdef SOL_TEST_SANITIZED
+    constexpr bool kSanitized = true;   // its allocator holds on to what is freed
+#else
+    constexpr bool kSanitized = false;
+#endif
+    const RunCost cost = RunBounded([&] {
+        const long residentBefore = ResidentKb();
+        std::atomic<int> ready{0}, failed{0};
+        std::atomic<bool> end{false};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < 8; ++t) {
+            pool.emplace_back([&] {
+                for (int frame = 0; frame <= 5; ++frame)
+                    failed += DecodesGif(gif, frame) ? 0 : 1;
+                ++ready;
+                while (!end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        }
+        while (ready < 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (failed != 0)
+            return 1;
+        if (CDecodeMemoryBooking::BytesInFlight() < 8ull * 2000 * 2000 * 3)
+            return 2;  // each keeps a colour screen, booked
+        {
+            const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
+            if (!whole.Held() || CDecodeMemoryBooking::BytesInFlight() != kMaxDecodeBytesInFlight)
+                return 3;
+        }
+        if (CDecodeMemoryBooking::BytesInFlight() != 0)
+            return 4;  // what was kept is given up
+        end = true;
+        for (std::thread& thread : pool)
+            thread.join();
+        if (CDecodeMemoryBooking::BytesInFlight() != 0)
+            return 5;
+        if (!kSanitized && ResidentKb() > residentBefore + 32 * 1024)
+            return 6;  // handed back to the system
+        return 0;
+    }, RLIM_INFINITY);
+    ASSERT_TRUE(cost.exited);
+    EXPECT_EQ(cost.status, 0);
 }
 
 TEST(HostileBmp, AShortFileCostsWhatItHolds)

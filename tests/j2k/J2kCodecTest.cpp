@@ -1,6 +1,6 @@
 // test-labels: untrusted
 #include "platform/j2k/J2kCodec.h"
-#include "platform/j2k/J2kMemoryLedger.h"
+#include "platform/j2k/DecodeMemoryLedger.h"
 #include "support/TempPath.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +226,9 @@ TEST(J2kCodec, DecodesInFlightTogetherStayWithinOneBoundAndAllDecode)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
-            const CJ2kMemoryBooking booking(700u << 20);
-            held += booking.State() == CJ2kMemoryBooking::EState::kHeld ? 1 : 0;
-            std::uint64_t now = CJ2kMemoryBooking::BytesInFlight(), seen = most;
+            const CDecodeMemoryBooking booking(700u << 20);
+            held += booking.State() == CDecodeMemoryBooking::EState::kHeld ? 1 : 0;
+            std::uint64_t now = CDecodeMemoryBooking::BytesInFlight(), seen = most;
             while (now > seen && !most.compare_exchange_weak(seen, now)) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -237,9 +237,9 @@ TEST(J2kCodec, DecodesInFlightTogetherStayWithinOneBoundAndAllDecode)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(held, 8);
-    EXPECT_LE(most, kJ2kMaxBytesInFlight);
-    EXPECT_EQ(CJ2kMemoryBooking::BytesInFlight(), 0u);
-    EXPECT_EQ(CJ2kMemoryBooking(kJ2kMaxBytesInFlight + 1).State(), CJ2kMemoryBooking::EState::kTooLarge);
+    EXPECT_LE(most, kMaxDecodeBytesInFlight);
+    EXPECT_EQ(CDecodeMemoryBooking::BytesInFlight(), 0u);
+    EXPECT_EQ(CDecodeMemoryBooking(kMaxDecodeBytesInFlight + 1).State(), CDecodeMemoryBooking::EState::kTooLarge);
 
     // Ordinary pictures decoded side by side in eight threads: every one is decoded, with its pixels.
     const std::vector<std::string> names = {"colour.jp2", "colour.j2k", "alpha.jp2", "y420.j2k", "subsampled.j2k"};

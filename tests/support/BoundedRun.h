@@ -1,7 +1,8 @@
 // BoundedRun.h: runs a piece of work in a child process and reports the processor time and peak
 // memory it took, so that a test can hold a reader of hostile input to a time and memory bound
 // whatever else the test program did before. The child has 60 seconds, and outside the
-// sanitizers 2 GB of address space, so a regression fails the test rather than the machine.
+// sanitizers 2 GB of address space (or what the caller gives), so a regression fails the test
+// rather than the machine.
 #pragma once
 
 #include <cstdio>
@@ -60,7 +61,7 @@ inline long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-inline RunCost RunBounded(const std::function<int()>& work)
+inline RunCost RunBounded(const std::function<int()>& work, rlim_t addressSpace = rlim_t{2} << 30)
 {
     RunCost cost;
     const long before = ResidentKb();
@@ -71,8 +72,10 @@ inline RunCost RunBounded(const std::function<int()>& work)
         alarm(60);
 #ifndef SOL_TEST_SANITIZED
         struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = rlim_t{2} << 30;
+        limit.rlim_cur = limit.rlim_max = addressSpace;
         setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)addressSpace;
 #endif
         _exit(work() & 255);
     }

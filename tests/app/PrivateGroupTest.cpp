@@ -225,12 +225,14 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
     };
     const struct {
         const char* way;
-        bool (PrivateGroupTest::*set)(bool);
-    } members[] = {{"listed in her group's entry", &PrivateGroupTest::SetPeerInHerGroup},
-                   {"listed in a second entry with her group's id", &PrivateGroupTest::SetPeerInSecondEntry}};
+        bool secondEntry;
+    } members[] = {{"listed in her group's entry", false}, {"listed in a second entry with her group's id", true}};
+    const auto setPeer = [&](bool secondEntry, bool member) {
+        return secondEntry ? SetPeerInSecondEntry(member) : SetPeerInHerGroup(member);
+    };
     for (const auto& member : members) {
         SCOPED_TRACE(member.way);
-        ASSERT_TRUE((this->*member.set)(true));
+        ASSERT_TRUE(setPeer(member.secondEntry, true));
         MakeHerFilesWithBackups();
         std::ofstream(secret, std::ios::binary) << "[System]\r\nsecret=privateWord3\r\n";
         MakeHers(secret, 0600);
@@ -246,7 +248,7 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
         fs::rename(shot, m_root + "/not-read-window.png");
         const std::uint32_t frame = ShotPixel(400, 182, "not-read-window");
         EXPECT_TRUE((frame >> 16 & 0xFF) > 180 && (frame & 0xFF) < 130) << std::hex << frame << ": the window's gold frame";
-        ASSERT_TRUE((this->*member.set)(false));
+        ASSERT_TRUE(setPeer(member.secondEntry, false));
     }
 
     // Her group her own again, but the folder of homes on the way open to everyone: someone else
@@ -292,8 +294,9 @@ TEST_F(PrivateGroupTest, FilesSheCantReadAreLeftAsTheyAreAndTold)
         struct stat before[3];
         for (std::size_t i = 0; i < c.files.size(); ++i) {
             const std::string path = m_game + "/" + c.files[i];
-            if (c.roots)
+            if (c.roots) {
                 ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+            }
             ASSERT_EQ(::chmod(path.c_str(), c.roots ? 0600 : 0000), 0);
             ASSERT_EQ(::lstat(path.c_str(), &before[i]), 0);
         }

@@ -80,6 +80,7 @@ public:
     int GetChar() override;
     void GetMousePos(float& x, float& y) override;
     bool GetInputEvent(EngineInputEvent& event) override;
+    void HoldInput(bool held) override { m_bInputHeld = held; }
     void SetSystemCursor(int shape) override;
 
     bool BeginScene(HTarget target) override;
@@ -154,6 +155,7 @@ private:
     EngineLog m_log;
     IniStore m_ini;
     InputState m_input;
+    bool m_bInputHeld = false;
     SoundMixer m_sound;
     GlRenderer m_renderer;
     GlxSubBuffer m_subBuffer;

@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "framework/CFResource.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageCodec.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +147,22 @@ protected:
         }
         engine->TextureFree(shot);
         return row;
+    }
+
+    // The mean of all colour channels of a picture the script's "shot NAME" took: 0 when it is
+    // wholly black, -1 when it can't be read.
+    double ShotBrightness(const std::string& name) const
+    {
+        std::ifstream in(m_root + "/" + name + ".png", std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+        if (bytes.empty() || !image_codec::Decode(bytes.data(), bytes.size(), width, height, argb) || argb.empty())
+            return -1;
+        double sum = 0;
+        for (std::uint32_t pixel : argb)
+            sum += (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+        return sum / (3.0 * static_cast<double>(argb.size()));
     }
 
     std::uint32_t ShotPixel(int x, int y, const std::string& name = "")

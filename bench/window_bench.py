@@ -66,6 +66,7 @@ MENU_AT = 1400          # headless frame by which either build stands on its mai
 POLL = 0.03             # seconds between looks at the screen
 STANDING = 0.5          # seconds without a change that make a table stand: a loaded machine stalls
 FADE_IN = 0.6           # seconds of the fade from black (500 alpha a second) as the table shows
+DARK = 40               # the probes' mean level below which a fade has passed its darkest look
 PROBES = [(x, y) for x in range(25, VIEW_W, 50) for y in range(25, VIEW_H, 50)]
 
 
@@ -393,12 +394,13 @@ def leave_table(frame):
 
 
 def follow_the_deal(screen, table, presents, limit=60):
-    """Times after a click on a level: the view black, the table showing, and the table standing:
-    below the top bar (whose lamp sparkles) nothing moved for STANDING seconds; and the pictures
-    shown a second from showing to standing (the fade-in and the deal), and from the end of the
-    fade-in (FADE_IN seconds after showing) to standing (the deal alone)."""
+    """Times after a click on a level: the view black (or, where a fade through black shows no
+    wholly black look, at its darkest), the table showing, and the table standing: below the top
+    bar (whose lamp sparkles) nothing moved for STANDING seconds; and the pictures shown a second
+    from showing to standing (the fade-in and the deal), and from the end of the fade-in (FADE_IN
+    seconds after showing) to standing (the deal alone)."""
     start = time.monotonic()
-    black = shown = None
+    black = shown = darkest = None
     last_rows, same_since = None, None
     counted = {}
     while time.monotonic() - start < limit:
@@ -408,10 +410,13 @@ def follow_the_deal(screen, table, presents, limit=60):
         if now is None:
             continue
         bright = sum(sum(p) for p in now) / (3 * len(now))
-        if black is None and bright < 4:
-            black = t
-        elif black is not None and shown is None and bright >= 4:
-            shown = t
+        if shown is None:
+            if darkest is None or bright < darkest[1]:
+                darkest = (t, bright)
+            if black is None and bright < 4:
+                black = t
+            elif bright >= 4 and darkest[1] < DARK and bright > darkest[1] + 2:
+                black, shown = black or darkest[0], t
         if shown is not None and share_matching(now, table) >= 0.7:
             if rows == last_rows:
                 if same_since is not None and t - same_since >= STANDING:

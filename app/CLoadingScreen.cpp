@@ -1,5 +1,5 @@
-// CLoadingScreen.cpp: intro, then objects within a budget of each frame, then the switch to the
-// next screen.
+// CLoadingScreen.cpp: the intro, and meanwhile objects within a budget of each frame, then the
+// switch to the next screen.
 #include "app/CLoadingScreen.h"
 
 #include "app/CLoadingBar.h"
@@ -70,27 +70,25 @@ void CLoadingScreen::Release()
     delete this;
 }
 
+// The interface loads while the intro plays; the bar shows only what is left once the intro has
+// ended, and the screen goes on as soon as both are done.
 void CLoadingScreen::Update(float dt)
 {
-    if (m_bActive) {
-        switch (m_nState) {
-        case kIntro:
+    if (m_bActive && m_nState != kIdle) {
+        if (m_nState == kIntro) {
+            m_pIntroGroup->Update(dt);
             if (!m_pIntro->IsPlaying())
                 m_nState = kLoading;
-            m_pIntroGroup->Update(dt);
-            break;
-        case kLoading:
-            if (m_nLoaded >= m_nTotal)
-                m_nState = kDone;
-            else
-                LoadWithinBudget();
-            break;
-        case kDone:
-            SwitchToNextScreen();
-            break;
-        default:
-            break;
         }
+        // The update that makes the first picture moves no time, and loads nothing either.
+        if (m_nLoaded < m_nTotal && dt > 0.0f) {
+            LoadWithinBudget();
+            m_bBarShown = m_bBarShown || (m_nState == kLoading && m_nLoaded < m_nTotal);
+        }
+        if (m_nState == kLoading && m_nLoaded >= m_nTotal)
+            m_nState = kDone;
+        if (m_nState == kDone)
+            SwitchToNextScreen();
     }
     CScreenBase::Update(dt);
 }
@@ -145,10 +143,10 @@ void CLoadingScreen::SwitchToNextScreen()
 void CLoadingScreen::Render()
 {
     if (m_bVisible) {
-        if (m_nState == kIntro)
-            m_pIntroGroup->Render();
-        else
+        if (m_bBarShown)
             m_pBar->Render();
+        else
+            m_pIntroGroup->Render();
     }
     CScreenBase::Render();
 }

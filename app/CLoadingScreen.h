@@ -1,7 +1,7 @@
-// CLoadingScreen.h: the first top-level screen. It plays a short intro, then loads the
+// CLoadingScreen.h: the first top-level screen. It plays a short intro and meanwhile loads the
 // interface's graphics modules, in order, as many objects a frame as fit in a budget of the
-// frame's time (at least one), while the bar shows the progress, and finally switches to the next
-// screen (the main menu).
+// frame's time (at least one); loading that outlasts the intro shows its progress on the bar. Once
+// both are done it switches to the next screen (the main menu).
 //
 // A module that the resource script does not define counts as loaded with no objects (its
 // absence is logged once), so loading always ends.
@@ -39,6 +39,7 @@ public:
     int GetState() const { return m_nState; }
     int GetTotalObjects() const { return m_nTotal; }
     int GetLoadedObjects() const { return m_nLoaded; }
+    bool IsBarShown() const { return m_bBarShown; }
     const CLoadingBar& GetBar() const { return *m_pBar; }
     static const std::vector<std::string>& GetModuleNames();
 
@@ -54,6 +55,7 @@ private:
     int m_nTotal = 0;
     int m_nLoaded = 0;
     int m_nState = kIntro;
+    bool m_bBarShown = false;  // loading outlasted the intro: the bar, not the intro, is drawn
     std::size_t m_nModule = 0;
     std::unique_ptr<CFAnimationGroup> m_pIntroGroup;
     std::unique_ptr<CFAnimationInstance> m_pIntro;

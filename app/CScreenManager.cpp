@@ -27,6 +27,17 @@ void CScreenManager::ReleaseScreen(CScreenBase*& screen)
     screen = nullptr;
 }
 
+// No screen is updated while a fade runs, and a screen never updated has nothing to draw: one
+// update that moves no time and takes no input makes the picture that its fade-in uncovers.
+void CScreenManager::MakeFirstPicture(CScreenBase* screen)
+{
+    if (screen == nullptr)
+        return;
+    ShellHoldInput(true);
+    screen->Update(0.0f);
+    ShellHoldInput(false);
+}
+
 void CScreenManager::SwitchTo(CScreenBase* screen, bool active, bool visible)
 {
     ShellResetCursorShape();
@@ -38,6 +49,7 @@ void CScreenManager::SwitchTo(CScreenBase* screen, bool active, bool visible)
         }
         m_pTransition->Start(CScreenTransition::kFade, CScreenTransition::kUncover);
         m_nPhase = kFadingIn;
+        MakeFirstPicture(screen);
         return;
     }
     m_pTransition->Start(CScreenTransition::kFade, CScreenTransition::kCover);
@@ -81,6 +93,7 @@ void CScreenManager::Update(float dt)
             }
             m_bSwitched = true;
             m_nPhase = kFadingIn;
+            MakeFirstPicture(m_pCurrent);
         }
     }
     if (!m_pTransition->IsActive() && m_pCurrent != nullptr)

@@ -1,7 +1,9 @@
 // CScreenManager.h: holds the top-level screen, switches screens through black, opens popups.
 //
 // A switch fades the current screen out to black, swaps in the next one and fades it in; while
-// a fade runs no screen is updated, so nothing can be clicked mid-switch. Popups attach to the
+// a fade runs no screen is updated, so nothing can be clicked mid-switch. The incoming screen is
+// updated once, by no time and without input, as its fade-in begins, so that the fade uncovers
+// its first picture. Popups attach to the
 // deepest screen of the chain. The manager owns the current screen and every screen still
 // waiting in a switch, and releases them all when it is deleted.
 #pragma once
@@ -40,6 +42,7 @@ public:
 
 private:
     static void ReleaseScreen(CScreenBase*& screen);
+    static void MakeFirstPicture(CScreenBase* screen);
 
     CScreenBase* m_pCurrent = nullptr;
     CScreenBase* m_pReplaced = nullptr;

@@ -49,6 +49,15 @@ void ShellResetCursorShape()
         mouse->SetShape(CFMouse::kShapeNormal);
 }
 
+void ShellHoldInput(bool held)
+{
+    if (CFMouse* mouse = CFMouse::GetInstance())
+        mouse->HoldInput(held);
+    CEngineRef engine;
+    if (engine != nullptr)
+        engine->HoldInput(held);
+}
+
 void ShellUpdateMouse(float dt)
 {
     if (CFMouse* mouse = CFMouse::GetInstance())

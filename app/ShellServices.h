@@ -16,6 +16,7 @@ class CScreenBase;
 bool ShellCreateMouse();                   // false when the mouse object is not available
 void ShellDeleteMouse();
 void ShellResetCursorShape();              // normal shape, when the mouse exists
+void ShellHoldInput(bool held);            // while held, this frame's clicks, keys and characters read as none
 void ShellUpdateMouse(float dt);
 void ShellRenderMouse();
 void ShellUpdateMouseScreenSize();

@@ -10,7 +10,8 @@ Several builds of the game and several rounds measure
 side by side under the same load; with more than one round it ends with the medians.
 
 It starts its own Xvfb (1024 x 768, 24 bits; Mesa's software renderer draws), and prints
-  - seconds from the start of the program to the main menu standing (its fade-in over),
+  - seconds from the start of the program to its first picture out of black, and to the main
+    menu standing (its fade-in over),
   - seconds from a click on "2. Golf" in the classic selection to a table that stands still with
     its cards dealt, ready for a move, and the frames a second the window showed while it faded in
     and dealt, and while it dealt after the fade-in,
@@ -20,11 +21,16 @@ It starts its own Xvfb (1024 x 768, 24 bits; Mesa's software renderer draws), an
     deal and every 20 s after that, so a minute holds it), and the dearest and cheapest third of it:
     the Golf table with its lit move lamp from 1 s after it stands; the same table with the
     rules window opened by its button; "1. Klondike", first played, when its rules window opened
-    by itself stands. For each table, the pictures the X server was given and their pixels.
+    by itself stands. For each table, the pictures the X server was given and their pixels;
+  - a newcomer's first start on a folder as the build made it (the script still to compile, the
+    pictures to convert, no player): seconds to the first picture and to the first level's table
+    standing with its rules window, the name typed, Story and Play clicked as soon as each
+    screen stands.
 Beside it, `sol` and `kpat` when they are installed (Debian puts them in /usr/games; without a
-session bus they run under dbus-run-session): seconds to a still first picture and the CPU of
-that still picture over --table-seconds, their process and its children (they are not driven
-further), and the pictures they gave the X server.
+session bus they run under dbus-run-session; each with a home folder of its own for the run):
+seconds to their first picture standing, a dealt Klondike table (`kpat --gametype klondike`),
+and the CPU of that still picture over --table-seconds, their process and its children (they are
+not driven further), and the pictures they gave the X server.
 
 The program runs on a copy of the data set its build made. A headless run first makes a player,
 does the first start's conversion, answers the first classic game's question, meets the move
@@ -47,6 +53,8 @@ import zlib
 SCREEN_W, SCREEN_H = 1024, 768
 VIEW_W, VIEW_H = 800, 600
 CLASSIC_SIGN = (190, 350)
+STORY_SIGN = (190, 240)
+PLAY = (676, 456)         # the story map's Play, for the level it selected
 GOLF = (204, 141)         # "2. Golf", the list's second line
 KLONDIKE = (204, 113)     # "1. Klondike", never played before the window run
 RULES = (60, 580)         # the table's Rules button
@@ -58,6 +66,7 @@ MENU_AT = 1400          # headless frame by which either build stands on its mai
 POLL = 0.03             # seconds between looks at the screen
 STANDING = 0.5          # seconds without a change that make a table stand: a loaded machine stalls
 FADE_IN = 0.6           # seconds of the fade from black (500 alpha a second) as the table shows
+DARK = 40               # the probes' mean level below which a fade has passed its darkest look
 PROBES = [(x, y) for x in range(25, VIEW_W, 50) for y in range(25, VIEW_H, 50)]
 
 
@@ -140,6 +149,11 @@ class XScreen:
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         scale = min(SCREEN_W / VIEW_W, SCREEN_H / VIEW_H)
         self.scale = scale
         self.left = int((SCREEN_W - VIEW_W * scale) / 2)
@@ -168,6 +182,14 @@ class XScreen:
         rows = ctypes.string_at(data + first * stride, (SCREEN_H - first) * stride)
         self.x11.XDestroyImage(image)
         return out, rows
+
+    def key(self, name):
+        """Presses and lets go the key of an X keysym name ("a", "Return")."""
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
+        for down in (1, 0):
+            self.xtst.XTestFakeKeyEvent(self.dpy, code, down, 0)
+            self.x11.XFlush(self.dpy)
+            time.sleep(0.05)
 
     def click(self, x, y):
         sx, sy = self.to_screen(x, y)
@@ -243,9 +265,9 @@ def share_matching(a, b, tolerance=40):
     return same / len(a)
 
 
-def wait_for(screen, done, limit, shown=None):
+def wait_for(screen, done, limit, shown=None, first=None):
     """The time done(probes, previous probes) holds, or None after limit seconds. `shown`, a list,
-    gets the time the picture last came out of black before that."""
+    gets the time the picture last came out of black before that; `first` the first time."""
     start, previous, dark = time.monotonic(), None, True
     while time.monotonic() - start < limit:
         now = screen.probes()
@@ -256,6 +278,8 @@ def wait_for(screen, done, limit, shown=None):
             black = sum(sum(p) for p in now) < 4 * 3 * len(now)
             if dark and not black and shown is not None:
                 shown[:] = [t]
+            if not black and first is not None and not first:
+                first.append(t)
             dark = black
         previous = now
         time.sleep(POLL)
@@ -370,12 +394,13 @@ def leave_table(frame):
 
 
 def follow_the_deal(screen, table, presents, limit=60):
-    """Times after a click on a level: the view black, the table showing, and the table standing:
-    below the top bar (whose lamp sparkles) nothing moved for STANDING seconds; and the pictures
-    shown a second from showing to standing (the fade-in and the deal), and from the end of the
-    fade-in (FADE_IN seconds after showing) to standing (the deal alone)."""
+    """Times after a click on a level: the view black (or, where a fade through black shows no
+    wholly black look, at its darkest), the table showing, and the table standing: below the top
+    bar (whose lamp sparkles) nothing moved for STANDING seconds; and the pictures shown a second
+    from showing to standing (the fade-in and the deal), and from the end of the fade-in (FADE_IN
+    seconds after showing) to standing (the deal alone)."""
     start = time.monotonic()
-    black = shown = None
+    black = shown = darkest = None
     last_rows, same_since = None, None
     counted = {}
     while time.monotonic() - start < limit:
@@ -385,10 +410,13 @@ def follow_the_deal(screen, table, presents, limit=60):
         if now is None:
             continue
         bright = sum(sum(p) for p in now) / (3 * len(now))
-        if black is None and bright < 4:
-            black = t
-        elif black is not None and shown is None and bright >= 4:
-            shown = t
+        if shown is None:
+            if darkest is None or bright < darkest[1]:
+                darkest = (t, bright)
+            if black is None and bright < 4:
+                black = t
+            elif bright >= 4 and darkest[1] < DARK and bright > darkest[1] + 2:
+                black, shown = black or darkest[0], t
         if shown is not None and share_matching(now, table) >= 0.7:
             if rows == last_rows:
                 if same_since is not None and t - same_since >= STANDING:
@@ -422,6 +450,24 @@ def wait_standing(screen, limit, after=0.0):
     return None
 
 
+def wait_picture_standing(screen, limit):
+    """The time from which the whole screen, not black, stood STANDING seconds without a change (a
+    peer's deal has ended); None after limit seconds."""
+    start = time.monotonic()
+    last_rows, same_since = None, None
+    while time.monotonic() - start < limit:
+        probes, rows = screen.look()
+        t = time.monotonic()
+        if probes is not None and any(sum(p) > 30 for p in probes):
+            if rows != last_rows:
+                same_since = t
+            elif t - same_since >= STANDING:
+                return same_since
+            last_rows = rows
+        time.sleep(POLL)
+    return None
+
+
 def still(now, previous):
     return share_matching(now, previous, 6) >= 0.95
 
@@ -429,11 +475,15 @@ def still(now, previous):
 def bench_game(program, args, results):
     work = tempfile.mkdtemp(prefix='palmora-bench-')
     try:
-        root = os.path.join(work, 'game')
-        shutil.copytree(built_data(program), root)
+        root, pictures, newcomer = (os.path.join(work, name) for name in ('game', 'pictures', 'newcomer'))
+        for folder in (root, pictures, newcomer):
+            shutil.copytree(built_data(program), folder)
         ref = prepare(program, root)
         with Xvfb() as display:
             window_run(program, root, display, ref, args, results)
+        ref = prepare_newcomer(program, pictures)
+        with Xvfb() as display:
+            newcomer_run(program, newcomer, display, ref, results)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -451,12 +501,13 @@ def window_run(program, root, display, ref, args, results):
     game = subprocess.Popen([program, '--root', root], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        shown = []
+        shown, first = [], []
         menu = wait_for(screen, lambda now, prev: share_matching(now, ref['menu']) >= 0.9 and still(now, prev), 120,
-                        shown)
+                        shown, first)
         if menu is None:
             print('  the main menu did not show within 120 s')
             return
+        report_first_picture(results, program, first, start)
         report(results, program, 'start to main menu, s', menu - start,
                '  start to main menu:          %6.2f s (standing; it begins to fade in at %.2f s)' %
                (menu - start, shown[0] - start if shown else float('nan')))
@@ -510,6 +561,66 @@ def window_run(program, root, display, ref, args, results):
         game.wait()
 
 
+def report_first_picture(results, program, first, start):
+    if first:
+        report(results, program, 'start to first picture, s', first[0] - start,
+               '  start to a first picture:    %6.2f s (out of black)' % (first[0] - start))
+
+
+def prepare_newcomer(program, root):
+    """A headless newcomer on a copy of the data set: the pictures of the new-player window, the
+    named menu, the story map as its first visit begins and at rest, and the first level standing
+    with its rules window. Frames late enough for either build's start."""
+    m = MENU_AT
+    script = '%d shot name\n' % (m - 10) + ''.join(key(m + 3 * i, ord(c)) for i, c in enumerate('ANNA'))
+    script += key(m + 30, 13) + '%d shot named\n' % (m + 100) + click(m + 110, STORY_SIGN)
+    script += '%d shot map\n' % (m + 420) + click(m + 430, PLAY) + '%d shot story_table\n' % (m + 930)
+    with open(os.path.join(root, 'input.txt'), 'w') as out:
+        out.write(script)
+    subprocess.run([program, '--headless', '--frames', str(m + 940), '--root', root, '--input',
+                    os.path.join(root, 'input.txt'), '--screenshot', os.path.join(root, 'last.png')],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return {name: probes_of_png(os.path.join(root, name + '.png')) for name in ('name', 'named', 'map', 'story_table')}
+
+
+def standing_like(screen, ref, limit, first=None):
+    return wait_for(screen, lambda now, prev: share_matching(now, ref) >= 0.9 and still(now, prev), limit,
+                    first=first)
+
+
+def newcomer_run(program, root, display, ref, results):
+    """A newcomer's first start, on the folder as the build made it: the name typed as soon as its
+    window stands, Story clicked as soon as the menu stands, Play as soon as the map rests; timed
+    to the first level's table standing with its rules window."""
+    screen = XScreen(display)
+    start = time.monotonic()
+    game = subprocess.Popen([program, '--root', root], env=dict(os.environ, DISPLAY=display),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        first = []
+        if standing_like(screen, ref['name'], 120, first) is None:
+            print('  newcomer: the new-player window did not stand within 120 s')
+            return
+        report_first_picture(results, program + ' (newcomer)', first, start)
+        for letter in ('a', 'n', 'n', 'a', 'Return'):
+            screen.key(letter)
+        for what, picture, then in (('the named menu', ref['named'], STORY_SIGN), ('the map at rest', ref['map'], PLAY)):
+            if standing_like(screen, picture, 60) is None:
+                print('  newcomer: %s did not stand' % what)
+                return
+            screen.click(*then)
+        table = standing_like(screen, ref['story_table'], 60)
+        if table is None:
+            print('  newcomer: the first table did not stand')
+            return
+        report(results, program, 'newcomer to a first table, s', table - start,
+               '  newcomer to a first table:   %6.2f s (named, the story map, its first level standing)' %
+               (table - start))
+    finally:
+        game.kill()
+        game.wait()
+
+
 def still_stretch(results, name, label, pid, presents, seconds):
     figures = cores_and_pictures(pid, seconds, presents)
     report(results, name, label + ', cores', figures[0], stretch_line(label, seconds, figures))
@@ -521,30 +632,40 @@ def find_peer(name):
     return shutil.which(name, path=os.environ.get('PATH', os.defpath) + os.pathsep + '/usr/games')
 
 
+# Each peer starts into a dealt table: `sol` deals Klondike; `kpat` would show its game chooser.
+PEER_ARGS = {'sol': [], 'kpat': ['--gametype', 'klondike']}
+
+
 def bench_other(name, args, results):
     program = find_peer(name)
     if program is None:
         print('%s: not installed, skipped' % name)
         return
     print('%s (%s):' % (name, program))
-    with Xvfb() as display:
-        other_run(name, program, display, args, results)
+    home = tempfile.mkdtemp(prefix='palmora-bench-peer-')  # what it keeps is not the user's
+    try:
+        with Xvfb() as display:
+            other_run(name, [program] + PEER_ARGS[name], display, home, args, results)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
-def other_run(name, program, display, args, results):
+def other_run(name, command, display, home, args, results):
     screen, presents = XScreen(display), PresentCounter(display)
-    command = [program]
     if 'DBUS_SESSION_BUS_ADDRESS' not in os.environ and shutil.which('dbus-run-session'):
         command = ['dbus-run-session', '--'] + command  # KDE's programs need a session bus
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, 'config'),
+               XDG_DATA_HOME=os.path.join(home, 'data'), XDG_CACHE_HOME=os.path.join(home, 'cache'))
     start = time.monotonic()
-    other = subprocess.Popen(command, env=dict(os.environ, DISPLAY=display), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL, start_new_session=True)
+    other = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
     try:
-        shown = wait_for(screen, lambda now, prev: any(sum(p) > 30 for p in now) and still(now, prev), 60)
+        shown = wait_picture_standing(screen, 60)
         if shown is None:
-            print('  no still picture within 60 s')
+            print('  no picture stood within 60 s')
             return
-        print('  start to a still picture:    %6.2f s' % (shown - start))
+        report(results, name, 'start to a dealt table, s', shown - start,
+               '  start to a dealt table:      %6.2f s (standing from then for %.1f s)' % (shown - start, STANDING))
         time.sleep(1.0)
         still_stretch(results, name, 'still picture', other.pid, presents, args.table_seconds)
     finally:
@@ -552,12 +673,24 @@ def other_run(name, program, display, args, results):
         other.wait()
 
 
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
 def print_medians(results):
     print('medians of the rounds:')
     for name, figures in results.items():
         for label, values in figures.items():
-            values = sorted(values)
-            print('  %-40s %-28s %7.2f (%d)' % (name, label, values[len(values) // 2], len(values)))
+            print('  %-40s %-28s %7.2f (%d)' % (name, label, median(values), len(values)))
+    peers = {peer: median(results[peer]['start to a dealt table, s'])
+             for peer in ('sol', 'kpat') if 'start to a dealt table, s' in results.get(peer, {})}
+    if peers:
+        print('ratios of the medians to each peer\'s start to a dealt table:')
+    for name, figures in results.items():
+        for label in ('start to main menu, s', 'newcomer to a first table, s'):
+            if label in figures:
+                print('  %-40s %-28s %s' % (name, label, '  '.join(
+                    '%.2fx %s' % (median(figures[label]) / seconds, peer) for peer, seconds in peers.items())))
 
 
 class Xvfb:

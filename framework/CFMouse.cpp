@@ -196,6 +196,8 @@ void CFMouse::UpdateHistory(Button& button)
 
 int CFMouse::GetActiveButton() const
 {
+    if (m_bInputHeld)
+        return kButtonNone;
     if (m_left.active)
         return kButtonLeft;
     if (m_right.active)
@@ -205,6 +207,8 @@ int CFMouse::GetActiveButton() const
 
 int CFMouse::GetButtonEvent() const
 {
+    if (m_bInputHeld)
+        return 0;
     if (m_left.active)
         return m_left.event;
     if (m_right.active)

@@ -50,8 +50,11 @@ public:
     int GetActiveButton() const;            // 1 left, 2 right (left wins), 0 none
     int GetButtonEvent() const;             // of the active button, 0 when none
     int GetPreviousButtonEvent(int button) const;  // the last non-zero code before this frame
-    int GetLeftEvent() const { return m_left.event; }
-    int GetRightEvent() const { return m_right.event; }
+    int GetLeftEvent() const { return m_bInputHeld ? 0 : m_left.event; }
+    int GetRightEvent() const { return m_bInputHeld ? 0 : m_right.event; }
+    // While held the buttons report nothing this frame: a screen made ready for its first picture
+    // takes no click.
+    void HoldInput(bool held) { m_bInputHeld = held; }
 
     CFAnimationInstance* GetCursorAnimation() const { return m_pCursor.get(); }
 
@@ -75,6 +78,7 @@ private:
     bool SystemCursorShown() const;
     void ApplyHideMouse();
 
+    bool m_bInputHeld = false;
     float m_fX = 0, m_fY = 0;
     float m_fScaleX = 1, m_fScaleY = 1;
     float m_fScreenWidth = 800, m_fScreenHeight = 600;

@@ -153,6 +153,9 @@ public:
     virtual int GetChar() = 0;                             // character typed this frame, 0 none
     virtual void GetMousePos(float& x, float& y) = 0;      // window pixels
     virtual bool GetInputEvent(EngineInputEvent& event) = 0;  // false when the queue is empty
+    // While held, the frame's key, character and events read as none (they stay for the frame's
+    // later readers): a screen made ready for its first picture takes no input.
+    virtual void HoldInput(bool held) = 0;
     virtual void SetSystemCursor(int shape) = 0;           // 0 arrow, 1 hand
 
     // ---- Drawing ---------------------------------------------------------------------------

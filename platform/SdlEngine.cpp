@@ -249,7 +249,13 @@ bool SdlEngine::Initiate()
         Shutdown();
         return false;
     }
-    m_sound.Open(m_options.headless, m_options.noAudio, m_log);  // no device: muted, not a failure
+    // No device: muted, not a failure. A window's device opens once its first picture is shown
+    // (RunWindowFrame); a headless run's dummy one opens now, so every run plays the same.
+    m_sound.PrepareOpen(m_options.headless, m_options.noAudio, m_log);
+    if (m_options.headless) {
+        m_sound.StartOpening();
+        m_sound.FinishOpening(true);
+    }
     PinLoadedLibraries();
     m_bInitiated = true;
     m_time = 0;
@@ -538,8 +544,10 @@ bool SdlEngine::RunWindowFrame()
     m_input.BeginFrame(m_time);
     m_frameStart = now;
     m_bPresented = false;
+    m_sound.FinishOpening(false);
     const bool done = m_frameFunc();
     m_input.EndFrame();
+    m_sound.StartOpening();  // after the first picture, which the search for a device must not hold up
     CheckSync(now);
     if (m_bCapFrames || !m_bPresented)
         WaitForFrameSlot();  // no swap waited for the display

@@ -81,6 +81,7 @@ public:
     int GetChar() override;
     void GetMousePos(float& x, float& y) override;
     bool GetInputEvent(EngineInputEvent& event) override;
+    void HoldInput(bool held) override { m_bInputHeld = held; }
     void SetSystemCursor(int shape) override;
 
     bool BeginScene(HTarget target) override;
@@ -157,6 +158,7 @@ private:
     Refusal m_refusal;  // the last refusal of the start (Initiate), said on stderr when it ends the start
     IniStore m_ini;
     InputState m_input;
+    bool m_bInputHeld = false;
     SoundMixer m_sound;
     GlRenderer m_renderer;
     GlxSubBuffer m_subBuffer;

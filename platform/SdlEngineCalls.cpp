@@ -104,10 +104,10 @@ HChannel SdlEngine::StreamPlay(HStream stream, bool loop, int volume)
 // ---- Input -------------------------------------------------------------------------------------
 
 bool SdlEngine::KeyState(int vk) { return m_input.KeyState(vk); }
-int SdlEngine::GetKey() { return m_input.GetKey(); }
-int SdlEngine::GetChar() { return m_input.GetChar(); }
+int SdlEngine::GetKey() { return m_bInputHeld ? 0 : m_input.GetKey(); }
+int SdlEngine::GetChar() { return m_bInputHeld ? 0 : m_input.GetChar(); }
 void SdlEngine::GetMousePos(float& x, float& y) { m_input.GetMousePos(x, y); }
-bool SdlEngine::GetInputEvent(EngineInputEvent& event) { return m_input.GetInputEvent(event); }
+bool SdlEngine::GetInputEvent(EngineInputEvent& event) { return !m_bInputHeld && m_input.GetInputEvent(event); }
 
 void SdlEngine::SetSystemCursor(int shape)
 {

@@ -298,9 +298,10 @@ void CStoryScreen2::Update(float dt)
         m_bBuilt = true;
     }
     PlayerRecord& record = g_pProfileStore->m_current;
-    if (record.m_bMapVisited == 0)
+    if (record.m_bMapVisited == 0) {
         record.m_bMapVisited = 1;  // the first-visit journey was chosen by Init
-    else if (m_bActive)
+        UpdateBuilt(0.0f, record);  // it sets out next time: now only the picture it starts from
+    } else if (m_bActive)
         UpdateBuilt(dt, record);
     m_bJourneyStartedNow = false;
     CScreenBase::Update(dt);

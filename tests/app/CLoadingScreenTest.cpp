@@ -1,5 +1,5 @@
-// The loading screen: intro, objects within each frame's budget, the bar, the hand-over, and whole
-// headless runs of the program over the generated data set.
+// The loading screen: the intro and meanwhile objects within each frame's budget, the bar, the
+// hand-over, and whole headless runs of the program over the generated data set.
 #include "app/CLoadingScreen.h"
 
 #include "app/CLoadingBar.h"
@@ -74,18 +74,19 @@ protected:
     }
 
     struct Step {
-        int loaded, barFrame;
+        int state, loaded, barFrame;
+        bool barShown;
     };
 
-    // Updates, one an engine frame, until the screen hands over (or a limit); returns the steps
-    // of the loading state.
+    // Updates, one an engine frame, until the screen hands over (or a limit); returns each
+    // update's state, loaded count and bar.
     std::vector<Step> RunUntilSwitched(CLoadingScreen& screen)
     {
         std::vector<Step> steps;
         for (int updates = 0; screen.GetState() != CLoadingScreen::kIdle && updates < 500; ++updates) {
             RunFrames(1, [&] { screen.Update(0.05f); });
-            if (screen.GetState() == CLoadingScreen::kLoading)
-                steps.push_back({screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame()});
+            steps.push_back({screen.GetState(), screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame(),
+                             screen.IsBarShown()});
         }
         return steps;
     }
@@ -118,46 +119,63 @@ TEST_F(CLoadingScreenTest, UndefinedModulesCountAsLoadedWithNoObjects)
     EXPECT_EQ(g_pScreenManager->GetCurrent()->GetName(), "MainMenu");
 }
 
-TEST_F(CLoadingScreenTest, NothingToLoadGoesFromTheIntroStraightToTheNextScreen)
+TEST_F(CLoadingScreenTest, NothingToLoadGoesOnInTheUpdateThatEndsTheIntro)
 {
     std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
     EXPECT_EQ(screen->GetTotalObjects(), 0);
-    std::vector<int> states;
-    for (int i = 0; i < 12 && screen->GetState() != CLoadingScreen::kIdle; ++i) {
-        screen->Update(0.05f);
-        states.push_back(screen->GetState());
-    }
-    // The 0.3 s intro plays out, then one update each for "loading", "done" and the switch.
-    EXPECT_EQ(states.front(), CLoadingScreen::kIntro);
-    EXPECT_EQ(states.back(), CLoadingScreen::kIdle);
-    EXPECT_EQ(std::count(states.begin(), states.end(), CLoadingScreen::kLoading), 1);
+    const std::vector<Step> steps = RunUntilSwitched(*screen);
+    // The intro's three frames play out in 4 updates; the fourth hands over.
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[2].state, CLoadingScreen::kIntro);
+    EXPECT_EQ(steps[3].state, CLoadingScreen::kIdle);
+    EXPECT_FALSE(steps[3].barShown);  // the intro stays in the picture while the switch fades it out
     EXPECT_NE(g_pScreenManager->GetCurrent(), nullptr);
 }
 
-TEST_F(CLoadingScreenTest, BarReachesItsLastFrameExactlyWithTheLastObject)
+// The objects load while the intro plays, a share each frame, in order. Loading done within the
+// intro never shows the bar; loading that outlasts it shows what is left. The bar follows the
+// real progress and reaches its last frame exactly with the last object. The screen goes on once
+// both are done.
+TEST_F(CLoadingScreenTest, ObjectsLoadWhileTheIntroPlaysAndTheBarShowsOnlyWhatOutlastsIt)
 {
     const int perFrame = CLoadingScreen::HeadlessObjectsPerFrame();
     ASSERT_GT(perFrame, 1);
-    DeclarePlain(*m_res, "bonus_statistic", perFrame + perFrame / 2);
-    DeclarePlain(*m_res, "master_mode_window", perFrame);
-    const int total = 2 * perFrame + perFrame / 2;
-    std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
-    ASSERT_EQ(screen->GetTotalObjects(), total);
-    EXPECT_EQ(screen->GetBar().GetProgressFrame(), 0);
-    // Each frame loads its share of the objects, in order, and the bar follows the real progress.
-    const std::vector<Step> steps = RunUntilSwitched(*screen);
-    // The update that ends the intro, full shares, then the rest.
-    ASSERT_EQ(steps.size(), 4u);
-    const int loaded[] = {0, perFrame, 2 * perFrame, total};
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE("update " + std::to_string(i));
-        EXPECT_EQ(steps[i].loaded, loaded[i]);
-        EXPECT_EQ(steps[i].barFrame, static_cast<int>(loaded[i] * 100.0f / total / 100.0f * 8.9999f));
+    const struct {
+        int shares;                  // objects: that many shares of a frame, and a half
+        int updates;                 // until the screen hands over
+        int barFrom;                 // the first update that shows the bar; 0: none
+        std::vector<int> barFrames;  // after each update, where a test of them is meant
+    } cases[] = {
+        {2, 4, 0, {3, 7, 8, 8}},  // loaded in the 3rd update (40, 80, 100 %); the intro ends in the 4th
+        {6, 7, 4, {}},            // the intro ends in the 4th with 2.5 shares left: 3 more
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shares);
+        m_res = std::make_unique<CFResource>("effects/none.as");
+        DeclareLoading(*m_res);
+        DeclarePlain(*m_res, "bonus_statistic", c.shares * perFrame / 2 + perFrame / 2);
+        DeclarePlain(*m_res, "master_mode_window", c.shares * perFrame / 2);
+        const int total = c.shares * perFrame + perFrame / 2;
+        std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
+        ASSERT_EQ(screen->GetTotalObjects(), total);
+        EXPECT_EQ(screen->GetBar().GetProgressFrame(), 0);
+        const std::vector<Step> steps = RunUntilSwitched(*screen);
+        ASSERT_EQ(static_cast<int>(steps.size()), c.updates);
+        for (int i = 0; i < c.updates; ++i) {
+            SCOPED_TRACE("update " + std::to_string(i + 1));
+            const Step& step = steps[static_cast<std::size_t>(i)];
+            EXPECT_EQ(step.loaded, std::min(total, (i + 1) * perFrame));
+            EXPECT_EQ(step.barShown, c.barFrom > 0 && i + 1 >= c.barFrom);
+            if (!c.barFrames.empty()) {
+                EXPECT_EQ(step.barFrame, c.barFrames[static_cast<std::size_t>(i)]);
+            }
+            EXPECT_GE(step.barFrame, i > 0 ? steps[static_cast<std::size_t>(i) - 1].barFrame : 0);
+        }
+        EXPECT_EQ(steps.back().barFrame, 8);
+        EXPECT_EQ(steps.back().state, CLoadingScreen::kIdle);
+        EXPECT_TRUE(m_res->FindModule("bonus_statistic"));  // the modules in their order
+        EXPECT_TRUE(m_res->FindModule("master_mode_window"));
     }
-    EXPECT_LT(steps[2].barFrame, 8);
-    EXPECT_EQ(steps[3].barFrame, 8);
-    EXPECT_TRUE(m_res->FindModule("bonus_statistic"));  // the modules in their order
-    EXPECT_TRUE(m_res->FindModule("master_mode_window"));
 }
 
 // ---- Whole runs of the program ------------------------------------------------------------------
@@ -175,30 +193,34 @@ bool IsGold(std::uint32_t argb)
     return red > 150 && blue < 120;
 }
 
-TEST_F(LoadingRunTest, RunShowsTheProgressBarWhileLoading)
+// The intro plays while the objects load, a fixed share a frame; headless, the data set's
+// objects outlast the intro by a few frames, which show the bar nearly full.
+TEST_F(LoadingRunTest, RunShowsTheIntroWhileLoadingAndTheBarForWhatOutlastsIt)
 {
-    // A 0.5 s fade-in and a 1.2 s intro take about 102 frames; then a fixed share a frame, so
-    // halfway through the loading frames the bar is half full.
-    const int frames = PreloadFrames(PreloadObjectCount());
-    ASSERT_GT(frames, 4);
-    const int frame = kIntroFrames + frames / 2;
-    ASSERT_EQ(Run(frame - MenuFrame()), 0);  // ends, and is taken, before the menu
+    const int menu = MenuFrame();
+    ASSERT_GT(LoadedFrame(), kIntroEndFrame + 1);
+    const std::string script = Shot(kIntroEndFrame - 4 - menu, "intro") + Shot(kIntroEndFrame + 1 - menu, "bar");
+    ASSERT_EQ(Run(kIntroEndFrame + 2 - menu, script), 0);  // ends, and is taken, before the menu
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
-    const std::vector<std::uint32_t> fill = ShotRow(205, 500, 20);  // the bar's left end
+    EXPECT_TRUE(IsGold(ShotPixel(400, 190, "intro"))) << "the emblem's ring";
+    EXPECT_FALSE(IsGold(ShotPixel(205, 500, "intro")));
+    const std::vector<std::uint32_t> fill = ShotRow(205, 500, 20, "bar");  // the bar's left end
     ASSERT_EQ(fill.size(), 20u);
     EXPECT_TRUE(std::all_of(fill.begin(), fill.end(), IsGold)) << std::hex << fill[0];
-    const std::vector<std::uint32_t> sky = ShotRow(205, 100, 1);
-    ASSERT_EQ(sky.size(), 1u);
-    EXPECT_FALSE(IsGold(sky[0]));
+    EXPECT_FALSE(IsGold(ShotPixel(400, 190, "bar")));
 }
 
-TEST_F(LoadingRunTest, RunGetsThroughTheLoadingScreenWithoutAnErrorOrWarning)
+// The menu made its first picture as its fade-in began and stands from MenuFrame on: it is
+// updated in that frame and every one after it.
+TEST_F(LoadingRunTest, RunGetsThroughTheLoadingScreenWithoutAnErrorOrWarningAndTheMenuStandsInItsFrame)
 {
     const int objects = PreloadObjectCount();
     ASSERT_GT(objects, 0);
     ASSERT_EQ(Run(15), 0);
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
     EXPECT_EQ(m_log.Count("release menu"), 1);  // the loading screen handed over to the main menu
+    EXPECT_EQ(m_log.Count("first picture menu"), 1);
+    EXPECT_EQ(m_log.Count("update menu"), 16);
 }
 
 }  // namespace

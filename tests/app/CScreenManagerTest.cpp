@@ -4,6 +4,7 @@
 
 #include "TestScreens.h"
 #include "app/CScreenTransition.h"
+#include "platform/EngineRef.h"
 #include "solvers/FakeEngine.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,19 @@
 namespace {
 
 constexpr float kDt = 0.1f;  // 50 alpha units per frame
+
+// Notes the key of the frame that each of its updates saw.
+class KeyScreen : public TestScreen {
+public:
+    using TestScreen::TestScreen;
+    void Update(float dt) override
+    {
+        CEngineRef engine;
+        keys.push_back(engine->GetKey());
+        TestScreen::Update(dt);
+    }
+    std::vector<int> keys;
+};
 
 class CScreenManagerTest : public ::testing::Test {
 protected:
@@ -27,10 +41,11 @@ protected:
 
 }  // namespace
 
-TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlack)
+TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlackOverItsFirstPicture)
 {
     auto* a = new TestScreen(m_log, "A");
     m_manager->SwitchTo(a, true, true);
+    EXPECT_EQ(m_log.events, std::vector<std::string>{"first picture A"});  // made before its fade-in
     EXPECT_EQ(m_manager->GetCurrent(), a);
     EXPECT_EQ(m_manager->GetPhase(), CScreenManager::kFadingIn);
     EXPECT_FLOAT_EQ(m_manager->GetTransition().GetAlpha(), 255.0f);
@@ -50,15 +65,16 @@ TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlack)
     EXPECT_EQ(m_log.Count("update A"), 2);
 }
 
-TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesIn)
+TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesInOverTheNewOnesFirstPicture)
 {
     m_manager->SwitchTo(new TestScreen(m_log, "A"), true, true);
     RunUntilIdle();
     const int updatesBefore = m_log.Count("update A");
-    auto* b = new TestScreen(m_log, "B");
-    m_manager->SwitchTo(b, false, true);
+    auto* b = new KeyScreen(m_log, "B");
+    m_manager->SwitchTo(b, true, true);
     EXPECT_EQ(m_manager->GetPhase(), CScreenManager::kFadingOut);
     EXPECT_EQ(m_manager->GetCurrent()->GetName(), "A");
+    m_fake->frameKey = kVkEnter;  // held down through the whole switch: nothing may take it
     int frames = 0;
     while (m_manager->GetCurrent() != b && frames < 100) {
         m_manager->Update(kDt);
@@ -68,10 +84,22 @@ TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesIn)
     EXPECT_EQ(m_log.Count("release A"), 1);
     EXPECT_EQ(m_log.Count("update A"), updatesBefore);  // nothing is updated while fading out
     EXPECT_TRUE(m_manager->m_bSwitched);
-    EXPECT_FALSE(b->IsActive());  // the flags given to SwitchTo
-    EXPECT_TRUE(b->IsVisible());
     EXPECT_EQ(m_manager->GetPhase(), CScreenManager::kFadingIn);
     EXPECT_EQ(m_log.live, 1);
+    // The new screen made its first picture as its fade-in began, without the frame's key, which
+    // the rest of the frame still reads.
+    EXPECT_EQ(m_log.Count("first picture B"), 1);
+    EXPECT_EQ(b->keys, std::vector<int>{0});
+    EXPECT_EQ(m_fake->GetKey(), kVkEnter);
+    RunUntilIdle();
+    EXPECT_EQ(m_log.Count("update B"), 1);  // from the frame its fade-in ended in, with the key
+    EXPECT_EQ(b->keys, (std::vector<int>{0, kVkEnter}));
+
+    m_manager->SwitchTo(new TestScreen(m_log, "C"), false, true);
+    RunUntilIdle();
+    EXPECT_FALSE(m_manager->GetCurrent()->IsActive());  // the flags given to SwitchTo
+    EXPECT_TRUE(m_manager->GetCurrent()->IsVisible());
+    EXPECT_EQ(m_log.Count("first picture C"), 0);       // an inactive screen does nothing of its own
 }
 
 TEST_F(CScreenManagerTest, ASecondSwitchBeforeTheSwapReleasesTheWaitingScreen)

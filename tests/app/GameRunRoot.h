@@ -7,9 +7,9 @@
 // so a run plays the same frames and the same deals every time and a script may hold moves
 // recorded on a deal.
 //
-// Input scripts count frames from the moment the main menu stands (after the intro, the loading
-// of every preloaded object at a fixed number a frame, and the menu's fade-in), so they do not
-// change when the data set grows. With SOL_SCREENSHOT_DIR set, each run's screenshot is also kept there.
+// Input scripts count frames from the moment the main menu stands (after the intro and the
+// loading of every preloaded object at a fixed number a frame, whichever ends later, and the
+// menu's fade-in), so they do not change when the data set grows. With SOL_SCREENSHOT_DIR set, each run's screenshot is also kept there.
 #pragma once
 
 #include "app/CLoadingScreen.h"
@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "framework/CFResource.h"
 #include "platform/FileSystem.h"
+#include "platform/ImageCodec.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +38,9 @@ struct ScreenPoint {
 
 class GameRunRoot : public ::testing::Test {
 protected:
-    static constexpr int kIntroFrames = 102;     // the loading screen's fade-in and intro
-    static constexpr int kMenuFadeFrames = 70;   // the switch to the menu: fade out, fade in
+    static constexpr int kFadeInFrames = 30;     // the loading screen's fade-in; loading starts after it
+    static constexpr int kIntroEndFrame = 96;    // the frame the intro ends in
+    static constexpr int kMenuFadeFrames = 62;   // the switch to the menu: fade out, fade in
 
     void SetUp() override
     {
@@ -78,11 +81,15 @@ protected:
         return (objects + perFrame - 1) / perFrame;
     }
 
-    // The frame in which the main menu stands, counted from the start.
+    // The frame in which the loading screen has loaded everything, counted from the start.
+    int LoadedFrame() { return kFadeInFrames + PreloadFrames(PreloadObjectCount()); }
+
+    // The frame in which the main menu stands, counted from the start: the loading screen goes
+    // on once both its intro and its loading have ended.
     int MenuFrame()
     {
         if (m_nMenuFrame == 0)
-            m_nMenuFrame = kIntroFrames + PreloadFrames(PreloadObjectCount()) + kMenuFadeFrames;
+            m_nMenuFrame = std::max(kIntroEndFrame, LoadedFrame()) + kMenuFadeFrames;
         return m_nMenuFrame;
     }
 
@@ -140,6 +147,22 @@ protected:
         }
         engine->TextureFree(shot);
         return row;
+    }
+
+    // The mean of all colour channels of a picture the script's "shot NAME" took: 0 when it is
+    // wholly black, -1 when it can't be read.
+    double ShotBrightness(const std::string& name) const
+    {
+        std::ifstream in(m_root + "/" + name + ".png", std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+        if (bytes.empty() || !image_codec::Decode(bytes.data(), bytes.size(), width, height, argb) || argb.empty())
+            return -1;
+        double sum = 0;
+        for (std::uint32_t pixel : argb)
+            sum += (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+        return sum / (3.0 * static_cast<double>(argb.size()));
     }
 
     std::uint32_t ShotPixel(int x, int y, const std::string& name = "")

@@ -25,10 +25,11 @@ public:
     TestScreen(ScreenLog& log, std::string name) : m_log(log) { m_sName = std::move(name); ++m_log.live; }
     ~TestScreen() override { --m_log.live; }
 
+    // An update that moves no time makes the screen's first picture.
     void Update(float dt) override
     {
         if (m_bActive)
-            m_log.events.push_back("update " + m_sName);
+            m_log.events.push_back((dt == 0.0f ? "first picture " : "update ") + m_sName);
         CScreenBase::Update(dt);
     }
     void Render() override

@@ -1,7 +1,8 @@
 // test-cost: 10
 // JourneyTest.cpp: the program played as a player plays it, headless, with scripted mouse and
-// keys only: the first start, the players and high scores, the options across a restart, and
-// the exit question. Screenshots are checked where the script expects a window.
+// keys only: the first start, every fade on a newcomer's way to her first table, the players and
+// high scores, the options across a restart, and the exit question. Screenshots are checked where
+// the script expects a window.
 #include "app/GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
@@ -23,6 +24,8 @@ constexpr Point kRow1{400, 100};
 constexpr Point kScoresClassic{490, 112}, kScoresOk{400, 540};
 constexpr Point kMusicThumb{510, 230}, kCursorBox{216, 400}, kOptionsOk{400, 472};
 constexpr Point kWindowTop{400, 182};  // the gold frame of a small window standing in the middle
+constexpr Point kStorySign{190, 240}, kPlay{676, 456};                      // the menu's Story, the map's Play
+constexpr int kFadeFrames = 31;  // a fade through black, either way, at 500 alpha a second
 
 // A drag along a line, frames counted from the menu.
 std::string Drag(int frame, Point from, int dx)
@@ -76,6 +79,43 @@ TEST_F(JourneyTest, AnEmptyDataFolderStartsIntoTheMenuWithTheNewPlayerAndANameIs
     EXPECT_EQ(SavedPlayers(), std::vector<std::string>{"ANNA"});
     EXPECT_FALSE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the window has gone";
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+// A newcomer's way to her first table, with a picture of every frame of each fade: the start, the
+// menu, the story map and the table each fade in over their own picture, brighter frame by frame.
+// The only wholly black frame of a switch is the one its fade-out ends in; the menu stands the
+// frame its fade-in ends.
+TEST_F(JourneyTest, EveryFadeInOnANewcomersWayToHerFirstTableUncoversItsScreen)
+{
+    const int menu = MenuFrame();
+    // The frames the fade-outs end in, counted from the menu: the loading screen's, and those a
+    // click's release starts (two frames after its move) to the map and to the table.
+    const std::vector<int> swaps = {-kFadeFrames, 90 + 2 + kFadeFrames, 570 + 2 + kFadeFrames};
+    std::string script = Type(10, "ANNA") + Key(40, 13) + Click(90, kStorySign) + Click(570, kPlay);
+    auto name = [](int frame) { return "fade" + std::to_string(frame); };
+    for (int frame = 1; frame <= kFadeFrames; ++frame)
+        script += Shot(frame - menu, name(frame - menu));  // the very first frames
+    for (int swap : swaps)
+        for (int frame = swap; frame <= swap + kFadeFrames; ++frame)
+            script += Shot(frame, name(frame));
+    ASSERT_EQ(Run(swaps.back() + kFadeFrames, script), 0);
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+
+    auto fadesIn = [&](int from, int last) {
+        for (int frame = from; frame < last; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame + menu));
+            const double now = ShotBrightness(name(frame)), next = ShotBrightness(name(frame + 1));
+            EXPECT_GT(now, 0.0) << "wholly black";
+            EXPECT_GE(next, now) << "the picture behind the fade changed";
+        }
+    };
+    fadesIn(1 - menu, kFadeFrames - 1 - menu);
+    for (int swap : swaps) {
+        EXPECT_EQ(ShotBrightness(name(swap)), 0.0) << "the fade-out ends in black in frame " << swap + menu;
+        fadesIn(swap + 1, swap + kFadeFrames - 1);
+    }
+    EXPECT_EQ(swaps.front() + kFadeFrames, 0) << "the menu stands once its fade-in is over";
+    EXPECT_GT(ShotBrightness(name(swaps.back() + kFadeFrames)), 100.0) << "the table, in daylight";
 }
 
 TEST_F(JourneyTest, PlayersAreAddedSelectedAndDeletedAndTheHighScoresShowBothTables)

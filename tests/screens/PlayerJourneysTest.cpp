@@ -430,7 +430,7 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsAndWinsTheFirstLevel
     // The new player, the map's first visit, the first level, its tutorial from the game's menu,
     // the recorded win, the result and the trophy it brings, the trophy room, the map, the main
     // menu and the exit question.
-    std::string script = Shot(8, "story_new_player") + Type(10, "TEST") + Key(40, 13);
+    std::string script = Shot(12, "story_new_player") + Type(10, "TEST") + Key(40, 13);
     script += Click(90, kStorySign) + Shot(500, "story_first_visit") + Click(570, kPlay);
     script += Shot(900, "story_level") + Key(920, 27) + Shot(962, "story_menu") + Click(965, kMenuLearn);
     script += Shot(1090, "story_tutorial") + Click(1100, kLessonOk) + Shot(1290, "story_tutorial_playing");

@@ -96,6 +96,7 @@ public:
     std::set<int> heldKeys;                // KeyState is true for these
     int frameKey = 0;                      // GetKey
     int frameChar = 0;                     // GetChar
+    bool inputHeld = false;                // HoldInput: GetKey, GetChar, GetInputEvent read as none
     float mouseX = 0, mouseY = 0;
     std::deque<EngineInputEvent> events;   // GetInputEvent pops from the front
     int mainLoopFrames = 0;                // RunMainLoop calls the frame function at most this often
@@ -442,8 +443,9 @@ public:
 
     // ---- Input ------------------------------------------------------------------------------
     bool KeyState(int vk) override { return heldKeys.count(vk) != 0; }
-    int GetKey() override { return frameKey; }
-    int GetChar() override { return frameChar; }
+    int GetKey() override { return inputHeld ? 0 : frameKey; }
+    int GetChar() override { return inputHeld ? 0 : frameChar; }
+    void HoldInput(bool held) override { inputHeld = held; }
 
     void GetMousePos(float& x, float& y) override
     {
@@ -453,7 +455,7 @@ public:
 
     bool GetInputEvent(EngineInputEvent& event) override
     {
-        if (events.empty())
+        if (inputHeld || events.empty())
             return false;
         event = events.front();
         events.pop_front();

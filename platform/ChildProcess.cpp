@@ -179,8 +179,11 @@ public:
         sigset_t all, none;
         sigfillset(&all);
         sigemptyset(&none);
-        m_bReady = m_bReady && posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
-                   posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setsigmask(&m_attributes, &none) == 0;
+        // A group of its own, which the keeper kills whole and outlives.
+        m_bReady = m_bReady &&
+                   posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) == 0 &&
+                   posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setsigmask(&m_attributes, &none) == 0 &&
+                   posix_spawnattr_setpgroup(&m_attributes, 0) == 0;
     }
     ~CSpawnPlan()
     {
@@ -209,10 +212,16 @@ private:
     bool m_bReady = false;
 };
 
-// In the keeper: a SIGTERM from this process ends the program's whole group, the keeper too.
+// In the keeper: the program's process group while the program runs, else 0.
+volatile sig_atomic_t g_programGroup = 0;
+
+// In the keeper: a SIGTERM from this process kills the program's whole group. The keeper lives on
+// to reap the program, so that this process hears of its end only once it is gone, its sockets
+// and files closed with it.
 extern "C" void EndGroup(int)
 {
-    kill(-getpid(), SIGKILL);
+    if (g_programGroup > 0)
+        kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
 }
 
 // In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
@@ -233,7 +242,7 @@ void CloseAllBut(int keep)
 
 [[noreturn]] void RunKeeper(int channel, const CSpawnPlan& plan)
 {
-    if (setpgid(0, 0) != 0) {   // first: the handler below ends the keeper's group, not the host's
+    if (setpgid(0, 0) != 0) {   // out of the host's group: a terminal's Ctrl-C to it leaves the keeper
         Tell(channel, kNotStarted, errno);
         _exit(127);
     }
@@ -244,11 +253,14 @@ void CloseAllBut(int keep)
     action.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &action, nullptr);
     sigset_t mask;
-    sigfillset(&mask);
-    sigdelset(&mask, SIGTERM);
+    sigfillset(&mask);   // a SIGTERM before the program runs waits until its group is known
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     pid_t program = -1;
     const int error = plan.Spawn(program);
+    if (error == 0)
+        g_programGroup = program;
+    sigdelset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     CloseAllBut(channel);
     Tell(channel, error == 0 ? kStarted : kNotStarted, error);
     if (error != 0)
@@ -256,6 +268,7 @@ void CloseAllBut(int keep)
     int status = 0;
     while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
+    g_programGroup = 0;   // its number may be another's from now on
     Tell(channel, kProgramEnded, status);
     char byte = 0;
     ssize_t got = 0;

@@ -18,8 +18,9 @@
 // starts the program with the signals at their defaults, waits for it and tells this process
 // through a socket that it started (or why not) and how it ended, so its exit status outlives a
 // host that takes it. The keeper ends only once this process lets go of it, so until then its pid
-// is its own, pidfd or not. Killing the program asks the keeper to kill its group: the program
-// and whatever it started.
+// is its own, pidfd or not. The program runs in a process group of its own; killing it asks the
+// keeper to kill that group (the program and whatever it started) and to reap the program, so
+// that a killed program is gone, its files and sockets closed, once Kill returns.
 #pragma once
 
 #include <chrono>

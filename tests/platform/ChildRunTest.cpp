@@ -290,7 +290,7 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
             ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
             const std::string started = ::testing::TempDir() + "/grandchild-" + std::to_string(::getpid());
             CChildProcess p;
-            ASSERT_TRUE(p.Start("sh", {"-c", "sleep 60 & echo $! > \"$0\"; wait", started}));
+            ASSERT_TRUE(p.Start("sh", {"-c", "sleep 60 & echo $$ $! > \"$0\"; wait", started}));
             ::close(held[1]);  // the end a keeper holding this process's descriptors would keep open
             pollfd end{held[0], POLLIN, 0};
             EXPECT_EQ(::poll(&end, 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())), 1);
@@ -301,11 +301,13 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
                       cancel ? CChildProcess::EWait::kCancelled : CChildProcess::EWait::kTimedOut);
             EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(milliseconds(2000)));
             EXPECT_TRUE(p.Running());
-            pid_t grandchild = 0;
-            for (int i = 0; i < 500 && !(std::ifstream(started) >> grandchild); ++i)
+            pid_t program = 0, grandchild = 0;
+            for (int i = 0; i < 500 && !(std::ifstream(started) >> program >> grandchild); ++i)
                 std::this_thread::sleep_for(milliseconds(10));
             ASSERT_GT(grandchild, 0);
             EXPECT_TRUE(p.Kill());
+            // Gone when Kill returns, its sockets and files closed: a server's port is free again.
+            EXPECT_TRUE(Gone(program)) << "Kill returned while the program was still ending";
             EXPECT_FALSE(p.Running());
             EXPECT_EQ(p.ExitCode(), -1);
             bool gone = false;

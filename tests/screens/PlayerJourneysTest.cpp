@@ -49,9 +49,9 @@ constexpr Point kMenuQuit{398, 316}, kCardSet2{446, 410}, kHintBox{290, 468}, kD
 constexpr Point kMenuLearn{398, 240}, kFirstColumn{70, 237}, kLessonOk{397, 461}, kLessonText{400, 440}, kSand{600, 430};
 constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRoomWall{30, 300}, kMapBack{52, 558}, kExitPlank{717, 558};
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
-// A returning player's map: a click on its sea hurries it, then it takes input; the cards lie still
-// once Play was pressed then. After the recorded game's start: its first ace is home, the result
-// has counted up.
+// A returning player's map: a click on its sea hurries it, and it takes clicks from kMapStands on;
+// Play pressed then, the cards lie still from kDealtFromTheMap on. Counted from the recorded
+// game's start: its first ace is home, the result has counted up.
 constexpr int kMapHurried = 100, kMapStands = 150, kDealtFromTheMap = 500, kFirstAceHome = 140, kResultCounted = 5000;
 constexpr Point kSea{300, 30}, kFoundation{400, 130};
 constexpr Point kBonusSlot{210, 180}, kHardcoreSlot{470, 120}, kPlay{676, 456};
@@ -482,7 +482,8 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsTheFirstLevelAndPlay
     EXPECT_FALSE(Shows("story_after_tutorial", kFoundation, kCardFace));
     EXPECT_TRUE(Shows("story_own_cards_played", kFoundation, kCardFace)) << "the recorded game's ace went home";
 
-    // She is saved as the next journeys find her.
+    // She is saved with what the returning player of the next journeys has: the map and the first
+    // level's rules seen.
     fs_layer::SetRootFolder(m_root);
     CProfileStore store;
     ASSERT_EQ(std::string(store.m_current.m_szName.data()), "TEST");
@@ -522,7 +523,6 @@ TEST_F(PlayerJourneysTest, TheFirstLevelWonBringsItsResultAndTrophyThenTheTrophy
 TEST_F(PlayerJourneysTest, AfterHerFirstWinThePlayerLeavesTheGameFromTheMapThroughTheMainMenu)
 {
     SavePlayer("TEST", FirstLevelWon);
-    const std::string save = FileBytes("data/save.dat");
     std::string script = Click(5, kStorySign) + Shot(kMapStands - 10, "story_map_won") + Click(kMapStands, kMapBack);
     script += Click(kMapStands + 150, kExitPlank) + Shot(kMapStands + 195, "story_exit_question") + Click(kMapStands + 200, kYes);
     ASSERT_EQ(Run(kMapStands + 400, script, kMapStands + 400), 0);

@@ -3,10 +3,14 @@
 // mouse and keys only, over the bundled data: a classic game whose menu changes the card set and
 // the switches and leaves with its question, a dead end reached under the rules window, the bonus
 // and hardcore levels of the first island started from the map and left through the game's menu,
-// a new player's first three level starts with the window that explains the move lamp and a
-// pause, and Escape over a held card and a lesson window. Each journey keeps pictures along the
-// way and checks in them that the screen it expects stands, and that the table's windows came
-// one at a time, none over the rules window or the pause.
+// a new player's first level from an empty folder to its tutorial and her first moves, that
+// level won to the trophy room and the map, the way out of the game after it, a new player's
+// first three level starts with the window that explains the move lamp and a pause, and Escape
+// over a held card and a lesson window. Each journey keeps pictures along the way and checks in
+// them that the screen it expects stands, and that the table's windows came one at a time, none
+// over the rules window or the pause.
+// A journey that goes on from where another ends starts from a folder with the player saved as
+// that one leaves her, written through the game's own store, so the journeys run side by side.
 // The classic journey is also drawn twice, with only the changed pixels drawn and with every frame
 // drawn whole, to the same pixels.
 #include "app/GameRunRoot.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -44,6 +49,11 @@ constexpr Point kMenuQuit{398, 316}, kCardSet2{446, 410}, kHintBox{290, 468}, kD
 constexpr Point kMenuLearn{398, 240}, kFirstColumn{70, 237}, kLessonOk{397, 461}, kLessonText{400, 440}, kSand{600, 430};
 constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRoomWall{30, 300}, kMapBack{52, 558}, kExitPlank{717, 558};
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
+// A returning player's map: a click on its sea hurries it, and it takes clicks from kMapStands on;
+// Play pressed then, the cards lie still from kDealtFromTheMap on. Counted from the recorded
+// game's start: its first ace is home, the result has counted up.
+constexpr int kMapHurried = 100, kMapStands = 150, kDealtFromTheMap = 500, kFirstAceHome = 140, kResultCounted = 5000;
+constexpr Point kSea{300, 30}, kFoundation{400, 130};
 constexpr Point kBonusSlot{210, 180}, kHardcoreSlot{470, 120}, kPlay{676, 456};
 constexpr Point kSecondSlot{210, 350}, kThirdSlot{330, 410};
 constexpr Point kLampOk{400, 375};  // the OK of a small window standing in the middle
@@ -182,23 +192,50 @@ protected:
         GameRunRoot::TearDown();
     }
 
+    // The folder as an earlier journey leaves it: a player made by that name through the game's
+    // own store, her record as `prepare` sets it, saved.
+    void SavePlayer(const char* name, const std::function<void(PlayerRecord&)>& prepare = nullptr)
+    {
+        fs_layer::SetRootFolder(m_root);
+        CProfileStore store;
+        store.NewPlayer(name, true);
+        if (prepare)
+            prepare(store.m_current);
+        ASSERT_TRUE(store.Save());
+    }
+
     // A saved player who has played the first island through: its bonus and hardcore levels open.
     // The lamp's windows were seen long ago, unless the player has made fewer level starts.
     void SaveIslandPlayer(int levelStarts = 5)
     {
-        fs_layer::SetRootFolder(m_root);
-        CProfileStore store;
-        store.NewPlayer("ANNA", true);
-        PlayerRecord& record = store.m_current;
+        SavePlayer("ANNA", [levelStarts](PlayerRecord& record) {
+            Returning(record);
+            record.m_locationOpened[0] = record.m_locationOpened[1] = 1;  // the next island was shown
+            for (int level = 0; level < 5; ++level)
+                record.m_storyLevels[static_cast<std::size_t>(level)] = kLevelBronze;
+            record.m_bonusLevels[0] = record.m_hardcoreLevels[0] = kLevelOpen;
+            record.m_nTableValue1 = levelStarts;
+        });
+    }
+
+    // She has won the first level: gold, its points and the trophy it brought, seen in the room.
+    static void FirstLevelWon(PlayerRecord& record)
+    {
+        Returning(record);
+        record.m_storyLevels[0] = kLevelGold;
+        record.m_nSelectedStory = 1;
+        record.m_nStoryScore = 7515;
+        record.m_trophyEarned[1] = record.m_trophyShown[1] = 1;
+    }
+
+    // A player back after her first start: the map, the first level and every level's rules seen,
+    // the lamp's windows long ago.
+    static void Returning(PlayerRecord& record)
+    {
         record.m_bMapVisited = record.m_bStoryLevelPlayed = 1;
-        record.m_locationOpened[0] = record.m_locationOpened[1] = 1;  // the next island was shown
-        for (int level = 0; level < 5; ++level)
-            record.m_storyLevels[static_cast<std::size_t>(level)] = kLevelBronze;
-        record.m_bonusLevels[0] = record.m_hardcoreLevels[0] = kLevelOpen;
         record.m_introShown.fill(1);
-        record.m_nTableValue1 = levelStarts;
+        record.m_nTableValue1 = 5;
         record.m_nTableValue2 = 10;
-        ASSERT_TRUE(store.Save());
     }
 
     // The level file broken in four sections of the first island, one of each kind: the second
@@ -267,11 +304,7 @@ constexpr Point kSkySpot{235, 370}, kBanner{270, 580};
 
 TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWithItsQuestion)
 {
-    fs_layer::SetRootFolder(m_root);
-    {
-        CProfileStore store;
-        store.NewPlayer("ANNA", true);
-    }
+    SavePlayer("ANNA");
     std::string script = Click(5, kClassicSign) + Shot(80, "classic_selection") + Click(90, kGolfEntry);
     script += Shot(465, "classic_bonus_question") + Click(470, kNo);   // the first classic game asks
     script += Shot(515, "classic_game") + Key(520, 27) + Shot(562, "classic_menu");
@@ -308,11 +341,7 @@ TEST_F(PlayerJourneysTest, ADeadEndUnderTheRulesWindowIsToldOnceTheWindowHasClos
     // A new player's first classic game, Golf: its first rules window stands while the stock is
     // played out to a dead end. The no-moves window waits until the Rules button closes the
     // rules; then the same after an undo, with the rules opened again by their button.
-    fs_layer::SetRootFolder(m_root);
-    {
-        CProfileStore store;
-        store.NewPlayer("ANNA", true);
-    }
+    SavePlayer("ANNA");
     std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry) + Click(470, kNo);
     for (int deal = 0; deal < 17; ++deal)
         script += Click(700 + 40 * deal, kGolfStock);
@@ -425,25 +454,18 @@ TEST_F(PlayerJourneysTest, ABrokenLevelSaysSoAndGoesBackToTheMapOrTheTablesWithN
     EXPECT_TRUE(FileBytes("data/hiscores.dat") == hiscores) << "no high score";
 }
 
-TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsAndWinsTheFirstLevelAndLeavesTheGame)
+TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsTheFirstLevelAndPlaysOnHerOwnCards)
 {
     // The new player, the map's first visit, the first level, its tutorial from the game's menu,
-    // the recorded win, the result and the trophy it brings, the trophy room, the map, the main
-    // menu and the exit question.
+    // and the first moves of the recorded win on the cards the tutorial gave back: they are the
+    // level's deal, which the next journey wins.
     std::string script = Shot(12, "story_new_player") + Type(10, "TEST") + Key(40, 13);
     script += Click(90, kStorySign) + Shot(500, "story_first_visit") + Click(570, kPlay);
     script += Shot(900, "story_level") + Key(920, 27) + Shot(962, "story_menu") + Click(965, kMenuLearn);
     script += Shot(1090, "story_tutorial") + Click(1100, kLessonOk) + Shot(1290, "story_tutorial_playing");
     script += Click(1300, kSand) + Shot(kGameStart - 10, "story_after_tutorial");  // a click ends the tutorial
-    script += RecordedGame(kGameStart);
-    const int end = kGameStart + 5300;  // the result has counted up
-    script += Shot(end - 50, "story_result") + Click(end, kResultOk);
-    script += Shot(end + 190, "story_trophy") + Click(end + 200, kTrophyOk);
-    script += Shot(end + 340, "story_trophy_room") + Click(end + 350, kRoomOk);
-    script += Shot(end + 590, "story_map_after") + Click(end + 600, kMapBack);
-    script += Click(end + 750, kExitPlank) + Shot(end + 795, "story_exit_question") + Click(end + 800, kYes);
-    ASSERT_EQ(Run(end + 1000, script, end + 1000), 0);
-    EXPECT_FALSE(ScreenshotTaken()) << "yes ends the program before the frame of the screenshot";
+    script += RecordedGame(kGameStart) + Shot(kGameStart + kFirstAceHome, "story_own_cards_played");
+    ASSERT_EQ(Run(kGameStart + kFirstAceHome, script), 0);
 
     EXPECT_TRUE(Shows("story_new_player", kMiddle, kWindow));
     EXPECT_TRUE(Shows("story_first_visit", kPlayFace, kPlayGreen));
@@ -457,20 +479,59 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsAndWinsTheFirstLevel
     EXPECT_FALSE(Shows("story_tutorial_playing", kFirstColumn, kCardFace));
     EXPECT_TRUE(Shows("story_tutorial_playing", kBanner, kBannerBlue)) << "the banner, above the bottom bar";
     EXPECT_TRUE(Shows("story_after_tutorial", kFirstColumn, kCardFace)) << "the player's cards are back";
+    EXPECT_FALSE(Shows("story_after_tutorial", kFoundation, kCardFace));
+    EXPECT_TRUE(Shows("story_own_cards_played", kFoundation, kCardFace)) << "the recorded game's ace went home";
+
+    // She is saved with what the returning player of the next journeys has: the map and the first
+    // level's rules seen.
+    fs_layer::SetRootFolder(m_root);
+    CProfileStore store;
+    ASSERT_EQ(std::string(store.m_current.m_szName.data()), "TEST");
+    EXPECT_EQ(store.m_current.m_bMapVisited, 1);
+    EXPECT_EQ(store.m_current.m_bStoryLevelPlayed, 1);
+    EXPECT_EQ(store.m_current.m_introShown[0], 1);
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+TEST_F(PlayerJourneysTest, TheFirstLevelWonBringsItsResultAndTrophyThenTheTrophyRoomAndTheMap)
+{
+    // The recorded win from the level's start, the result and the trophy it brings, the trophy
+    // room and the map.
+    SavePlayer("TEST", Returning);
+    std::string script = Click(5, kStorySign) + Click(kMapHurried, kSea) + Click(kMapStands, kPlay);
+    script += RecordedGame(kDealtFromTheMap);
+    const int end = kDealtFromTheMap + kResultCounted;
+    script += Shot(end - 50, "story_result") + Click(end, kResultOk);
+    script += Shot(end + 190, "story_trophy") + Click(end + 200, kTrophyOk);
+    script += Shot(end + 340, "story_trophy_room") + Click(end + 350, kRoomOk) + Shot(end + 590, "story_map_after");
+    ASSERT_EQ(Run(end + 590, script), 0);
     EXPECT_TRUE(Shows("story_result", kResultOk, kGoldButton));
     EXPECT_TRUE(Shows("story_trophy", kTrophyOk, kGoldButton));
     EXPECT_TRUE(Shows("story_trophy_room", kRoomWall, kRoomPurple));
     EXPECT_TRUE(Shows("story_map_after", kPlayFace, kPlayGreen));
-    EXPECT_TRUE(Shows("story_exit_question", kMiddle, kWindow));
 
     fs_layer::SetRootFolder(m_root);
     CProfileStore store;
-    ASSERT_EQ(std::string(store.m_current.m_szName.data()), "TEST");
     EXPECT_EQ(store.m_current.m_storyLevels[0], kLevelGold) << "no hint was asked for";
     EXPECT_GT(store.m_current.m_nStoryScore, 0);
     CHiScoreTable scores;
     EXPECT_STREQ(scores.GetName(0, 0), "TEST");
     EXPECT_EQ(scores.GetScore(0, 0), store.m_current.m_nStoryScore);
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+TEST_F(PlayerJourneysTest, AfterHerFirstWinThePlayerLeavesTheGameFromTheMapThroughTheMainMenu)
+{
+    SavePlayer("TEST", FirstLevelWon);
+    std::string script = Click(5, kStorySign) + Shot(kMapStands - 10, "story_map_won") + Click(kMapStands, kMapBack);
+    script += Click(kMapStands + 150, kExitPlank) + Shot(kMapStands + 195, "story_exit_question") + Click(kMapStands + 200, kYes);
+    ASSERT_EQ(Run(kMapStands + 400, script, kMapStands + 400), 0);
+    EXPECT_FALSE(ScreenshotTaken()) << "yes ends the program before the frame of the screenshot";
+    EXPECT_TRUE(Shows("story_map_won", kPlayFace, kPlayGreen));
+    EXPECT_TRUE(Shows("story_exit_question", kMiddle, kWindow));
+    fs_layer::SetRootFolder(m_root);
+    CProfileStore store;
+    EXPECT_EQ(store.m_current.m_storyLevels[0], kLevelGold) << "the win is kept";
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
@@ -538,16 +599,7 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
     // card flies home, then the menu opens; the button comes up in the menu and the game goes on
     // with no card at the cursor. Then the tutorial: Escape with the mouse resting on the lesson
     // window's OK stops it, as its banner says, and the player's own deal comes back.
-    fs_layer::SetRootFolder(m_root);
-    {
-        CProfileStore store;
-        store.NewPlayer("ANNA", true);
-        store.m_current.m_bMapVisited = store.m_current.m_bStoryLevelPlayed = 1;
-        store.m_current.m_introShown.fill(1);
-        store.m_current.m_nTableValue1 = 5;  // the lamp's windows were seen long ago
-        store.m_current.m_nTableValue2 = 10;
-        ASSERT_TRUE(store.Save());
-    }
+    SavePlayer("ANNA", Returning);
     std::string script = Click(5, kStorySign) + Click(480, kPlay);
     script += "800 move 620 251\n801 down 1\n";
     for (int step = 1; step <= 5; ++step)
@@ -573,11 +625,7 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
 
 TEST_F(PlayerJourneysTest, FramesDrawnOnlyWhereTheyChangedMatchFramesDrawnWhole)
 {
-    fs_layer::SetRootFolder(m_root);
-    {
-        CProfileStore store;
-        store.NewPlayer("ANNA", true);
-    }
+    SavePlayer("ANNA");
     const int menu = MenuFrame();  // counted on the untouched data
     {
         // The idle hint wiggles the stock's card from frame 608 on, while the lamp sparkles.

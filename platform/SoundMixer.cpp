@@ -128,8 +128,8 @@ Mix_Chunk* SoundMixer::Decode(const std::vector<std::uint8_t>& bytes, const char
 
 void SoundMixer::Close()
 {
+    m_pending.clear();    // first: a device found now need not decode what is freed at once
     FinishOpening(true);  // a search for a device that is still running is waited for
-    m_pending.clear();
     if (m_device == EDevice::kOpen)
         Mix_HaltChannel(-1);
     for (auto* sounds : {&m_effects, &m_streams}) {

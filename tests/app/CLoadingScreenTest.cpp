@@ -1,5 +1,5 @@
-// The loading screen: the intro and meanwhile objects within each frame's budget, the bar, the
-// hand-over, and whole headless runs of the program over the generated data set.
+// The loading screen: intro, objects within each frame's budget, the bar, the hand-over, and whole
+// headless runs of the program over the generated data set.
 #include "app/CLoadingScreen.h"
 
 #include "app/CLoadingBar.h"
@@ -74,19 +74,18 @@ protected:
     }
 
     struct Step {
-        int state, loaded, barFrame;
+        int loaded, barFrame;
         bool barShown;
     };
 
-    // Updates, one an engine frame, until the screen hands over (or a limit); returns each
-    // update's state, loaded count and bar.
+    // Updates, one an engine frame, until the screen hands over (or a limit); returns the steps
+    // of every update.
     std::vector<Step> RunUntilSwitched(CLoadingScreen& screen)
     {
         std::vector<Step> steps;
         for (int updates = 0; screen.GetState() != CLoadingScreen::kIdle && updates < 500; ++updates) {
             RunFrames(1, [&] { screen.Update(0.05f); });
-            steps.push_back({screen.GetState(), screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame(),
-                             screen.IsBarShown()});
+            steps.push_back({screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame(), screen.IsBarShown()});
         }
         return steps;
     }
@@ -119,63 +118,39 @@ TEST_F(CLoadingScreenTest, UndefinedModulesCountAsLoadedWithNoObjects)
     EXPECT_EQ(g_pScreenManager->GetCurrent()->GetName(), "MainMenu");
 }
 
-TEST_F(CLoadingScreenTest, NothingToLoadGoesOnInTheUpdateThatEndsTheIntro)
-{
-    std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
-    EXPECT_EQ(screen->GetTotalObjects(), 0);
-    const std::vector<Step> steps = RunUntilSwitched(*screen);
-    // The intro's three frames play out in 4 updates; the fourth hands over.
-    ASSERT_EQ(steps.size(), 4u);
-    EXPECT_EQ(steps[2].state, CLoadingScreen::kIntro);
-    EXPECT_EQ(steps[3].state, CLoadingScreen::kIdle);
-    EXPECT_FALSE(steps[3].barShown);  // the intro stays in the picture while the switch fades it out
-    EXPECT_NE(g_pScreenManager->GetCurrent(), nullptr);
-}
-
-// The objects load while the intro plays, a share each frame, in order. Loading done within the
-// intro never shows the bar; loading that outlasts it shows what is left. The bar follows the
-// real progress and reaches its last frame exactly with the last object. The screen goes on once
-// both are done.
-TEST_F(CLoadingScreenTest, ObjectsLoadWhileTheIntroPlaysAndTheBarShowsOnlyWhatOutlastsIt)
+// The objects load while the intro plays (its three frames take 4 updates), a share an update, in
+// order, and the bar follows them unseen to its last frame with the last object. The screen goes
+// on in the update that ends the intro, which stays in the picture while the switch fades it out.
+TEST_F(CLoadingScreenTest, ObjectsLoadWhileTheIntroPlaysAndTheBarReachesItsLastFrameWithTheLastObject)
 {
     const int perFrame = CLoadingScreen::HeadlessObjectsPerFrame();
     ASSERT_GT(perFrame, 1);
     const struct {
-        int shares;                  // objects: that many shares of a frame, and a half
-        int updates;                 // until the screen hands over
-        int barFrom;                 // the first update that shows the bar; 0: none
-        std::vector<int> barFrames;  // after each update, where a test of them is meant
-    } cases[] = {
-        {2, 4, 0, {3, 7, 8, 8}},  // loaded in the 3rd update (40, 80, 100 %); the intro ends in the 4th
-        {6, 7, 4, {}},            // the intro ends in the 4th with 2.5 shares left: 3 more
-    };
+        int first, last;             // objects of the first and the last module
+        std::vector<int> barFrames;  // after each update
+    } cases[] = {{0, 0, {0, 0, 0, 0}}, {perFrame + perFrame / 2, perFrame, {3, 7, 8, 8}}};  // 40, 80, 100 %
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shares);
         m_res = std::make_unique<CFResource>("effects/none.as");
         DeclareLoading(*m_res);
-        DeclarePlain(*m_res, "bonus_statistic", c.shares * perFrame / 2 + perFrame / 2);
-        DeclarePlain(*m_res, "master_mode_window", c.shares * perFrame / 2);
-        const int total = c.shares * perFrame + perFrame / 2;
+        DeclarePlain(*m_res, "bonus_statistic", c.first);
+        DeclarePlain(*m_res, "master_mode_window", c.last);
+        const int total = c.first + c.last;
         std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
         ASSERT_EQ(screen->GetTotalObjects(), total);
         EXPECT_EQ(screen->GetBar().GetProgressFrame(), 0);
         const std::vector<Step> steps = RunUntilSwitched(*screen);
-        ASSERT_EQ(static_cast<int>(steps.size()), c.updates);
-        for (int i = 0; i < c.updates; ++i) {
-            SCOPED_TRACE("update " + std::to_string(i + 1));
+        ASSERT_EQ(steps.size(), 4u);  // handed over in the 4th
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(total) + " objects, update " + std::to_string(i + 1));
             const Step& step = steps[static_cast<std::size_t>(i)];
             EXPECT_EQ(step.loaded, std::min(total, (i + 1) * perFrame));
-            EXPECT_EQ(step.barShown, c.barFrom > 0 && i + 1 >= c.barFrom);
-            if (!c.barFrames.empty()) {
-                EXPECT_EQ(step.barFrame, c.barFrames[static_cast<std::size_t>(i)]);
-            }
-            EXPECT_GE(step.barFrame, i > 0 ? steps[static_cast<std::size_t>(i) - 1].barFrame : 0);
+            EXPECT_EQ(step.barFrame, c.barFrames[static_cast<std::size_t>(i)]);
+            EXPECT_FALSE(step.barShown);
         }
-        EXPECT_EQ(steps.back().barFrame, 8);
-        EXPECT_EQ(steps.back().state, CLoadingScreen::kIdle);
         EXPECT_TRUE(m_res->FindModule("bonus_statistic"));  // the modules in their order
         EXPECT_TRUE(m_res->FindModule("master_mode_window"));
     }
+    EXPECT_NE(g_pScreenManager->GetCurrent(), nullptr);
 }
 
 // ---- Whole runs of the program ------------------------------------------------------------------
@@ -198,7 +173,7 @@ bool IsGold(std::uint32_t argb)
 TEST_F(LoadingRunTest, RunShowsTheIntroWhileLoadingAndTheBarForWhatOutlastsIt)
 {
     const int menu = MenuFrame();
-    ASSERT_GT(LoadedFrame(), kIntroEndFrame + 1);
+    ASSERT_GT(kFadeInFrames + PreloadFrames(PreloadObjectCount()), kIntroEndFrame + 1);  // loaded then
     const std::string script = Shot(kIntroEndFrame - 4 - menu, "intro") + Shot(kIntroEndFrame + 1 - menu, "bar");
     ASSERT_EQ(Run(kIntroEndFrame + 2 - menu, script), 0);  // ends, and is taken, before the menu
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());

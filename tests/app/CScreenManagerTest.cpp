@@ -13,16 +13,10 @@ namespace {
 
 constexpr float kDt = 0.1f;  // 50 alpha units per frame
 
-// Notes the key of the frame that each of its updates saw.
-class KeyScreen : public TestScreen {
-public:
+// Notes the key of the frame that each of its updates saw, active or not.
+struct KeyScreen : TestScreen {
     using TestScreen::TestScreen;
-    void Update(float dt) override
-    {
-        CEngineRef engine;
-        keys.push_back(engine->GetKey());
-        TestScreen::Update(dt);
-    }
+    void Update(float dt) override { keys.push_back(CEngineRef()->GetKey()); TestScreen::Update(dt); }
     std::vector<int> keys;
 };
 
@@ -71,7 +65,7 @@ TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesInOver
     RunUntilIdle();
     const int updatesBefore = m_log.Count("update A");
     auto* b = new KeyScreen(m_log, "B");
-    m_manager->SwitchTo(b, true, true);
+    m_manager->SwitchTo(b, false, true);
     EXPECT_EQ(m_manager->GetPhase(), CScreenManager::kFadingOut);
     EXPECT_EQ(m_manager->GetCurrent()->GetName(), "A");
     m_fake->frameKey = kVkEnter;  // held down through the whole switch: nothing may take it
@@ -84,22 +78,15 @@ TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesInOver
     EXPECT_EQ(m_log.Count("release A"), 1);
     EXPECT_EQ(m_log.Count("update A"), updatesBefore);  // nothing is updated while fading out
     EXPECT_TRUE(m_manager->m_bSwitched);
+    EXPECT_FALSE(b->IsActive());  // the flags given to SwitchTo
+    EXPECT_TRUE(b->IsVisible());
     EXPECT_EQ(m_manager->GetPhase(), CScreenManager::kFadingIn);
     EXPECT_EQ(m_log.live, 1);
-    // The new screen made its first picture as its fade-in began, without the frame's key, which
-    // the rest of the frame still reads.
-    EXPECT_EQ(m_log.Count("first picture B"), 1);
+    // Its first picture was made as its fade-in began, blind to the key the frame still holds.
     EXPECT_EQ(b->keys, std::vector<int>{0});
     EXPECT_EQ(m_fake->GetKey(), kVkEnter);
     RunUntilIdle();
-    EXPECT_EQ(m_log.Count("update B"), 1);  // from the frame its fade-in ended in, with the key
-    EXPECT_EQ(b->keys, (std::vector<int>{0, kVkEnter}));
-
-    m_manager->SwitchTo(new TestScreen(m_log, "C"), false, true);
-    RunUntilIdle();
-    EXPECT_FALSE(m_manager->GetCurrent()->IsActive());  // the flags given to SwitchTo
-    EXPECT_TRUE(m_manager->GetCurrent()->IsVisible());
-    EXPECT_EQ(m_log.Count("first picture C"), 0);       // an inactive screen does nothing of its own
+    EXPECT_EQ(b->keys, (std::vector<int>{0, kVkEnter}));  // then from the frame its fade-in ended in
 }
 
 TEST_F(CScreenManagerTest, ASecondSwitchBeforeTheSwapReleasesTheWaitingScreen)

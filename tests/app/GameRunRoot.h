@@ -17,7 +17,6 @@
 #include "app/Globals.h"
 #include "framework/CFResource.h"
 #include "platform/FileSystem.h"
-#include "platform/ImageCodec.h"
 #include "support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,15 +79,13 @@ protected:
         return (objects + perFrame - 1) / perFrame;
     }
 
-    // The frame in which the loading screen has loaded everything, counted from the start.
-    int LoadedFrame() { return kFadeInFrames + PreloadFrames(PreloadObjectCount()); }
-
     // The frame in which the main menu stands, counted from the start: the loading screen goes
     // on once both its intro and its loading have ended.
     int MenuFrame()
     {
         if (m_nMenuFrame == 0)
-            m_nMenuFrame = std::max(kIntroEndFrame, LoadedFrame()) + kMenuFadeFrames;
+            m_nMenuFrame =
+                std::max(kIntroEndFrame, kFadeInFrames + PreloadFrames(PreloadObjectCount())) + kMenuFadeFrames;
         return m_nMenuFrame;
     }
 
@@ -147,22 +143,6 @@ protected:
         }
         engine->TextureFree(shot);
         return row;
-    }
-
-    // The mean of all colour channels of a picture the script's "shot NAME" took: 0 when it is
-    // wholly black, -1 when it can't be read.
-    double ShotBrightness(const std::string& name) const
-    {
-        std::ifstream in(m_root + "/" + name + ".png", std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        int width = 0, height = 0;
-        std::vector<std::uint32_t> argb;
-        if (bytes.empty() || !image_codec::Decode(bytes.data(), bytes.size(), width, height, argb) || argb.empty())
-            return -1;
-        double sum = 0;
-        for (std::uint32_t pixel : argb)
-            sum += (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
-        return sum / (3.0 * static_cast<double>(argb.size()));
     }
 
     std::uint32_t ShotPixel(int x, int y, const std::string& name = "")

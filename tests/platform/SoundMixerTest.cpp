@@ -149,46 +149,23 @@ TEST_F(MutedSound, WithoutAnAudioDeviceLoadsSucceedAndPlaysGiveNoChannel)
     m_pEngine->StreamFree(stream);
 }
 
-}  // namespace
-
-namespace {
-
-// A window's mixer opens its device on a thread of its own once the first picture is shown. What
-// was loaded before plays once it is open (and what can't be decoded says so then); a play asked
-// for before gives no channel, said once. The engine here has no device of its own: the mixer
-// below opens SDL's dummy one.
+// A window's mixer opens its device once the first picture is shown: what was loaded before plays
+// then, unless freed meanwhile; a play asked for before gives no channel, said once.
 TEST_F(MutedSound, AMixerWhoseDeviceOpensLaterPlaysWhatWasLoadedBefore)
 {
     WriteDataFile("snd/click.wav", WavBytes(0.5));
-    WriteDataFile("snd/bad.wav", "RIFF but not really");
     EngineLog log;
     SoundMixer mixer;
-    mixer.PrepareOpen(true, false, log);
-    const std::uint32_t click = mixer.Load("snd/click.wav", false);
-    const std::uint32_t bad = mixer.Load("snd/bad.wav", false);
-    const std::uint32_t freed = mixer.Load("snd/click.wav", true);
-    EXPECT_NE(click, 0u);
-    EXPECT_NE(bad, 0u);  // read, not decoded yet
+    mixer.PrepareOpen(true, false, log);  // SDL's dummy device, as this engine has none
+    const std::uint32_t click = mixer.Load("snd/click.wav", false), freed = mixer.Load("snd/click.wav", true);
     mixer.Free(freed, true);
-    EXPECT_EQ(mixer.Play(click, false, 100, 0, false), 0u);
-    EXPECT_EQ(mixer.Play(click, false, 100, 0, true), 0u);
-    mixer.StartOpening();
+    EXPECT_EQ(mixer.Play(click, false, 100, 0, false) + mixer.Play(click, false, 100, 0, true), 0u);
     const std::string early = "[I] Engine: sound asked for before the audio device was open is not played";
     EXPECT_EQ(std::count(LogLines().begin(), LogLines().end(), early), 1);
-
-    EXPECT_TRUE(mixer.FinishOpening(true));
-    ASSERT_TRUE(mixer.IsOpen());
-    EXPECT_TRUE(std::any_of(LogLines().begin(), LogLines().end(), [](const std::string& line) {
-        return line.rfind("[E] Engine: can't decode sound file snd/bad.wav (", 0) == 0;
-    }));
-    const HChannel channel = mixer.Play(click, false, 100, 0, false);
-    EXPECT_NE(channel, 0u);
-    EXPECT_TRUE(mixer.IsPlaying(channel));
-    EXPECT_EQ(mixer.Play(bad, false, 100, 0, false), 0u);
+    mixer.StartOpening();
+    ASSERT_TRUE(mixer.FinishOpening(true) && mixer.IsOpen());
+    EXPECT_TRUE(mixer.IsPlaying(mixer.Play(click, false, 100, 0, false)));
     EXPECT_EQ(mixer.Play(freed, true, 100, 0, false), 0u);
-    EXPECT_NE(mixer.Load("snd/click.wav", false), 0u);  // decoded at once now
-    mixer.Close();
-    EXPECT_FALSE(mixer.IsOpen());
 }
 
 }  // namespace

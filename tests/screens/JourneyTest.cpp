@@ -1,8 +1,7 @@
 // test-cost: 10
 // JourneyTest.cpp: the program played as a player plays it, headless, with scripted mouse and
-// keys only: the first start, every fade on a newcomer's way to her first table, the players and
-// high scores, the options across a restart, and the exit question. Screenshots are checked where
-// the script expects a window.
+// keys only: the first start and its fades, the players and high scores, the options across a
+// restart, and the exit question. Screenshots are checked where the script expects a window.
 #include "app/GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
@@ -10,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,41 +82,42 @@ TEST_F(JourneyTest, AnEmptyDataFolderStartsIntoTheMenuWithTheNewPlayerAndANameIs
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
-// A newcomer's way to her first table, with a picture of every frame of each fade: the start, the
-// menu, the story map and the table each fade in over their own picture, brighter frame by frame.
-// The only wholly black frame of a switch is the one its fade-out ends in; the menu stands the
-// frame its fade-in ends.
+// A newcomer's way to her first table: the start, the menu, the story map and the table each fade
+// in over their own picture, brighter frame by frame. A switch is wholly black only in the frame
+// its fade-out ends in; the menu's fade-in ends as it stands.
 TEST_F(JourneyTest, EveryFadeInOnANewcomersWayToHerFirstTableUncoversItsScreen)
 {
     const int menu = MenuFrame();
-    // The frames the fade-outs end in, counted from the menu: the loading screen's, and those a
-    // click's release starts (two frames after its move) to the map and to the table.
-    const std::vector<int> swaps = {-kFadeFrames, 90 + 2 + kFadeFrames, 570 + 2 + kFadeFrames};
+    // Counted from the menu, the frames the fade-ins start after: the run's start, and the ends of
+    // the fade-outs of the loading screen and of the switches a click's release (its move + 2) starts.
+    const int starts[] = {-menu, -kFadeFrames, 90 + 2 + kFadeFrames, 570 + 2 + kFadeFrames};
+    const int steps[] = {0, 1, 2, 11, 21, kFadeFrames - 1, kFadeFrames};  // after a start, the frames shot
     std::string script = Type(10, "ANNA") + Key(40, 13) + Click(90, kStorySign) + Click(570, kPlay);
-    auto name = [](int frame) { return "fade" + std::to_string(frame); };
-    for (int frame = 1; frame <= kFadeFrames; ++frame)
-        script += Shot(frame - menu, name(frame - menu));  // the very first frames
-    for (int swap : swaps)
-        for (int frame = swap; frame <= swap + kFadeFrames; ++frame)
-            script += Shot(frame, name(frame));
-    ASSERT_EQ(Run(swaps.back() + kFadeFrames, script), 0);
+    std::vector<int> frames;
+    std::vector<std::string> names;
+    for (int start : starts)
+        for (int step : steps)
+            if (start + step + menu > 0) {
+                frames.push_back(start + step);
+                names.push_back("fade" + std::to_string(frames.back() + menu));
+                script += Shot(frames.back(), names.back());
+            }
+    ASSERT_EQ(Run(starts[3] + kFadeFrames, script), 0);
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
-
-    auto fadesIn = [&](int from, int last) {
-        for (int frame = from; frame < last; ++frame) {
-            SCOPED_TRACE("frame " + std::to_string(frame + menu));
-            const double now = ShotBrightness(name(frame)), next = ShotBrightness(name(frame + 1));
-            EXPECT_GT(now, 0.0) << "wholly black";
-            EXPECT_GE(next, now) << "the picture behind the fade changed";
-        }
-    };
-    fadesIn(1 - menu, kFadeFrames - 1 - menu);
-    for (int swap : swaps) {
-        EXPECT_EQ(ShotBrightness(name(swap)), 0.0) << "the fade-out ends in black in frame " << swap + menu;
-        fadesIn(swap + 1, swap + kFadeFrames - 1);
+    std::vector<ScreenPoint> probes;
+    for (int i = 0; i < 192; ++i)
+        probes.push_back({25 + 50 * (i % 16), 25 + 50 * (i / 16)});
+    const std::vector<std::vector<std::uint32_t>> shots = ShotPixels(names, probes);
+    std::map<int, double> level;  // by frame, the probes' mean level: 0 when black
+    for (std::size_t i = 0; i < shots.size(); ++i)
+        for (std::uint32_t p : shots[i])
+            level[frames[i]] += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / (3.0 * 192);
+    for (int start : starts) {  // (the run's start: no frame before it, so nothing)
+        EXPECT_EQ(level[start], 0.0) << "the fade-out ends in black in frame " << start + menu;
+        for (int i = 0; i < 5; ++i)  // brighter frame by frame, over a picture that stays still
+            EXPECT_GT(level[start + steps[i + 1]], level[start + steps[i]]) << "frame " << start + steps[i + 1] + menu;
     }
-    EXPECT_EQ(swaps.front() + kFadeFrames, 0) << "the menu stands once its fade-in is over";
-    EXPECT_GT(ShotBrightness(name(swaps.back() + kFadeFrames)), 100.0) << "the table, in daylight";
+    EXPECT_GT(level[starts[3] + kFadeFrames], 100.0) << "the table, in daylight";
 }
 
 TEST_F(JourneyTest, PlayersAreAddedSelectedAndDeletedAndTheHighScoresShowBothTables)

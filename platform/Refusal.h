@@ -2,7 +2,7 @@
 // the line on stderr and the player's window are each made from it here, so that none of them is
 // read back from another or says other than the others.
 //
-//     const Refusal refused = Refusal::FileLeftAlone("data\\save.dat", reason);
+//     const Refusal refused = Refusal::Of(ERefusal::kUnreadable, "data\\save.dat", reason);
 //     log(refused.LogLine()); window(refused.WindowText());
 #pragma once
 

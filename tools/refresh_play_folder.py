@@ -23,6 +23,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import stat
 import sys
 
@@ -103,47 +104,69 @@ REDONE = {('system', 'cnv')}  # (section, key), in lower case: INI names are fou
 MAX_CONFIG_BYTES = 64 << 20    # what the game reads of it; a larger one is left as it is
 
 
+# The line breaks of str.splitlines that Latin-1 text can hold.
+LINE_BREAK = re.compile('\r\n|[\n\r\v\f\x1c\x1d\x1e\x85]')
+
+
 def ini_lines(text):
-    """(line, section, key) for each line; key is None where the line sets none, names in lower case."""
+    """(line, section, key, end) for each line, end the offset after it; key is None where the line
+    sets none, names in lower case. One line at a time: a large file's lines are not all held."""
     section = ''
-    for line in text.splitlines(keepends=True):
+    start = 0
+    while start < len(text):
+        brk = LINE_BREAK.search(text, start)
+        end = brk.end() if brk else len(text)
+        line = text[start:end]
         stripped = line.strip()
+        key = None
         if stripped.startswith('[') and ']' in stripped:
             section = stripped[1:stripped.index(']')].strip().lower()
-            yield line, section, None
         elif '=' in stripped and not stripped.startswith((';', '#')):
-            yield line, section, stripped.split('=', 1)[0].strip().lower()
-        else:
-            yield line, section, None
+            key = stripped.split('=', 1)[0].strip().lower()
+        yield line, section, key, end
+        start = end
 
 
 def merge_config(shipped, kept):
     """The player's configuration with the keys the shipped one adds and the values it redoes.
 
     Both are bytes, taken as Latin-1 so that every byte comes back as it was; the player's line
-    breaks are kept, and an added key goes after the last line of its section."""
+    breaks are kept, and an added key goes after the last line of its section. One pass over the
+    player's lines finds where each change goes, so the time grows with the file, not with its
+    lines times the set's keys."""
     kept_text, shipped_text = kept.decode('latin-1'), shipped.decode('latin-1')
     newline = '\n' if '\n' in kept_text and '\r\n' not in kept_text else '\r\n'
-    lines = [[line, section, key] for line, section, key in ini_lines(kept_text)]
-    if lines and not lines[-1][0].endswith('\n'):
-        lines[-1][0] += newline
-    headers = {section: line.strip() for line, section, key in ini_lines(shipped_text)
-               if key is None and line.strip().startswith('[')}
-    for line, section, key in ini_lines(shipped_text):
-        if key is None:
+    headers, wanted = {}, {}  # the set's section lines; its lines by (section, key), in its order
+    for line, section, key, _ in ini_lines(shipped_text):
+        if key is None and line.strip().startswith('['):
+            headers[section] = line.strip()
+        elif key is not None and ((section, key) not in wanted or (section, key) in REDONE):
+            wanted[(section, key)] = line.strip() + newline
+    found, section_ends, changes = set(), {}, []  # changes: (offset, order, text, offset after)
+    for line, section, key, end in ini_lines(kept_text):
+        if line.strip():
+            section_ends[section] = end
+        if (section, key) in wanted:
+            found.add((section, key))
+            if (section, key) in REDONE:
+                changes.append((end - len(line), 2, wanted[(section, key)], end))
+    if kept_text and not kept_text.endswith('\n') and not (changes and changes[-1][3] == len(kept_text)):
+        changes.append((len(kept_text), 0, newline, len(kept_text)))  # the last line gets its break
+    added = {}  # sections the player's file lacks, with their lines
+    for (section, key), own in wanted.items():
+        if (section, key) in found:
             continue
-        own = line.strip() + newline
-        found = [entry for entry in lines if entry[1] == section and entry[2] == key]
-        for entry in found if (section, key) in REDONE else []:
-            entry[0] = own
-        if found:
-            continue
-        inside = [i for i, entry in enumerate(lines) if entry[1] == section and entry[0].strip()]
-        if not inside:
-            lines.append([headers.get(section, '') + newline, section, None])
-            inside = [len(lines) - 1]
-        lines.insert(inside[-1] + 1, [own, section, key])
-    return ''.join(entry[0] for entry in lines).encode('latin-1')
+        if section in section_ends:
+            changes.append((section_ends[section], 1, own, section_ends[section]))
+        else:
+            added.setdefault(section, [headers.get(section, '') + newline]).append(own)
+    pieces, at = [], 0
+    for offset, _, text, after in sorted(changes, key=lambda change: change[:2]):
+        pieces += [kept_text[at:offset], text]
+        at = after
+    pieces.append(kept_text[at:])
+    pieces += [line for lines in added.values() for line in lines]
+    return ''.join(pieces).encode('latin-1')
 
 
 def read_kept_config(target):

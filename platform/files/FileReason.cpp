@@ -1,6 +1,8 @@
 // FileReason.cpp: the words of each reason, for the log and for the player.
 #include "platform/files/FileReason.h"
 
+#include "platform/files/HostFiles.h"
+
 #include <pwd.h>
 #include <sys/types.h>
 
@@ -63,7 +65,7 @@ std::string FileReason::Text(EReader reader) const
     case EFileReason::kOthersLink:
         return "a link of user " + std::to_string(user) + " leads to no " + (folder ? "folder" : "file") + " of theirs";
     case EFileReason::kWithoutProc:
-        return "/proc is not mounted, and the folder is one others may change";
+        return kNotOpenedWithoutProcWhy;
     case EFileReason::kOwnedBy:
         return "it belongs to " + UserWords(user);
     case EFileReason::kOthersMayWrite:

@@ -285,7 +285,7 @@ bool WriteToDevice(const std::string& path, const void* data, std::size_t size, 
     const int fd = OpenOfTypeAt(AT_FDCWD, path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC, S_IFCHR);
     if (fd < 0) {
         if (errno == ELOOP || errno == EISDIR || errno == EINVAL)
-            SetReasonText(why, errno == ELOOP ? "a link stands at its name" : "not a regular file");
+            SetReasonText(why, FileReason::Of(errno == ELOOP ? EFileReason::kLinkAtName : EFileReason::kNotAFile).Text());
         else
             SetReason(why, errno);
         return false;
@@ -315,7 +315,7 @@ bool WriteOutputFile(const std::string& path, const void* data, std::size_t size
         return WriteAtomically(path, data, size, WriteOptions(), why);
     if (S_ISCHR(st.st_mode))
         return WriteToDevice(path, data, size, why);
-    SetReasonText(why, S_ISLNK(st.st_mode) ? "a link stands at its name" : "not a regular file");
+    SetReasonText(why, FileReason::Of(S_ISLNK(st.st_mode) ? EFileReason::kLinkAtName : EFileReason::kNotAFile).Text());
     return false;
 }
 

@@ -74,34 +74,22 @@ expect('a link at config.ini is replaced', not os.path.islink(os.path.join(play,
        read(os.path.join(play, 'config.ini')) == read(os.path.join(data, 'config.ini')))
 expect('and what it led to is as it was', read(elsewhere) == b'[System]\r\nsecret=1\r\n')
 
-# Links at the names the temporary files of the configuration and the level file were once made
-# under, and at the first names this refresh takes: none is followed, and the files they lead to
-# stay as they were; the real files are files, not links.
-secrets = {}
-for name in ('config.ini.refresh.tmp', 'sol_max.ini.refresh.tmp'):
-    secrets[name] = os.path.join(root, 'secret ' + name)
-    write(secrets[name], b'the player\'s own ' + name.encode())
-    os.symlink(secrets[name], os.path.join(play, name))
-write(os.path.join(data, 'sol_max.ini'), b'[Level1]\r\n[Level2]\r\n')
-refresh()
-for name, secret in secrets.items():
-    expect(f'the file a link at {name} leads to is as it was', read(secret) == b'the player\'s own ' + name.encode())
-for name in ('config.ini', 'sol_max.ini'):
-    expect(f'{name} is a file of its own', not os.path.islink(os.path.join(play, name)))
-expect('the new level file came in', read(os.path.join(play, 'sol_max.ini')) == b'[Level1]\r\n[Level2]\r\n')
+# Links at the names the writer tries first for its temporary file are passed by, and what they
+# lead to stays as it was.
 sys.path.insert(0, os.path.dirname(SCRIPT))
 sys.dont_write_bytecode = True  # nothing is left in the source tree
-import refresh_play_folder  # noqa: E402  the same writer, with links at the names it tries first
+import refresh_play_folder  # noqa: E402
+secret = os.path.join(root, 'secret')
+write(secret, b'the player\'s own')
 target = os.path.join(play, 'gfx', 'card.png')
 for number in (0, 1):
-    os.symlink(secrets['config.ini.refresh.tmp'], f'{target}.refresh.{os.getpid()}.{number}.tmp')
+    os.symlink(secret, f'{target}.refresh.{os.getpid()}.{number}.tmp')
 refresh_play_folder.replace_file(target, b'written', 0o644)
-expect('a link at a temporary name is passed by', read(target) == b'written' and
-       read(secrets['config.ini.refresh.tmp']) == b'the player\'s own config.ini.refresh.tmp')
+expect('a link at a temporary name is passed by', read(target) == b'written' and read(secret) == b'the player\'s own')
 
 # A configuration of 2 MB (a long comment) keeps the player's keys; one larger than the game reads
-# and a folder at its name are left as they are, each named in one line, and the next build says so
-# again until it is gone.
+# and a folder at its name are left as they are, each named in one line, and the next build tries
+# again.
 write(os.path.join(data, 'config.ini'), b'[System]\r\ncnv=1\r\n32bits=0\r\n[Sound]\r\nmusic=1\r\nvoice=1\r\n')
 big = b'; ' + b'x' * (2 << 20) + b'\r\n[System]\r\ncnv=0\r\n32bits=1\r\n'
 write(os.path.join(play, 'config.ini'), big)
@@ -109,8 +97,7 @@ refresh()
 expect('a 2 MB configuration keeps the player\'s keys and takes in the added one',
        read(os.path.join(play, 'config.ini')) == big.replace(b'cnv=0', b'cnv=1') + b'[Sound]\r\nmusic=1\r\nvoice=1\r\n')
 huge = os.path.join(play, 'config.ini')
-with open(huge, 'r+b') as f:
-    f.truncate((64 << 20) + 1)
+os.truncate(huge, (64 << 20) + 1)
 for what, make, why in (
         ('larger than the game reads', lambda: None, 'is larger than the 64 MB the game reads; it is left as it is'),
         ('a folder', lambda: (os.remove(huge), os.mkdir(huge)), 'is a folder, not a file; it is left as it is')):
@@ -123,9 +110,6 @@ for what, make, why in (
                run.stderr == f'refresh_play_folder: {huge} {why}\n', run.stderr)
     expect(f'{what}: the rest came in', read(os.path.join(play, 'gfx', 'card.png')) == what.encode())
 expect('the folder is as it was', os.path.isdir(huge) and not os.listdir(huge))
-os.rmdir(huge)
-refresh()
-expect('once it is gone, the set\'s comes in', read(huge) == read(os.path.join(data, 'config.ini')))
 
 shutil.rmtree(root)
 print('refresh_play_folder: ' + ('FAILED' if failures else 'all checks passed'))

@@ -216,29 +216,27 @@ TEST_F(CFResourceTest, NoCacheIsUsedOrWrittenWhereOthersMayWriteItsFolder)
     const std::string cache = ReadFile(HostPath(kCachePath));
     WriteFile(kScriptPath, R"(void LoadAnimations(CFResource@ res) { res.CreateModule("second"); })");
     SetFileTime(kScriptPath, scriptTime);  // the cache would win if it were used
-    const struct {
-        std::filesystem::perms bit;
-        const char* who;
-    } writers[] = {{std::filesystem::perms::others_write, "others"}, {std::filesystem::perms::group_write, "its group"}};
-    for (const auto& writer : writers) {
-        SCOPED_TRACE(writer.who);
-        const std::string why = std::string(writer.who) + " may write folder " + HostPath("effects");
-        const std::string line = "Resource: No byte-code cache effects/effects.bc is used or written here: " + why;
-        std::filesystem::permissions(HostPath("effects"), writer.bit, std::filesystem::perm_options::add);
-        EXPECT_STREQ(Reload()->GetModuleName(0), "second");
-        EXPECT_TRUE(m_fake->HasLogLine("[I] " + line));
-        EXPECT_EQ(ReadFile(HostPath(kCachePath)), cache) << "not written";
-        std::filesystem::rename(HostPath(kScriptPath), HostPath("effects/effects.as.kept"));
-        auto res = Reload();
-        EXPECT_EQ(res->GetModuleCount(), 0);
-        EXPECT_TRUE(m_fake->HasLogLine("[E] " + line));
-        EXPECT_EQ(res->GetLoadFailure().StderrLine(), "Can't load AngelScript file effects/effects.as: No such file or "
-                                                      "directory; no byte-code cache effects/effects.bc is used or "
-                                                      "written here: " + why);
-        std::filesystem::rename(HostPath("effects/effects.as.kept"), HostPath(kScriptPath));
-        std::filesystem::permissions(HostPath("effects"), writer.bit, std::filesystem::perm_options::remove);
-    }
-    std::filesystem::remove(HostPath(kScriptPath));
+    const std::string line = "Resource: No byte-code cache effects/effects.bc is used or written here: others may write "
+                             "folder " + HostPath("effects");
+    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_STREQ(Reload()->GetModuleName(0), "second");
+    EXPECT_TRUE(m_fake->HasLogLine("[I] " + line));
+    EXPECT_EQ(ReadFile(HostPath(kCachePath)), cache) << "not written";
+    std::filesystem::rename(HostPath(kScriptPath), HostPath("effects/effects.as.kept"));
+    auto res = Reload();
+    EXPECT_EQ(res->GetModuleCount(), 0);
+    EXPECT_TRUE(m_fake->HasLogLine("[E] " + line));
+    EXPECT_EQ(res->GetLoadFailure().StderrLine(), "Can't load AngelScript file effects/effects.as: No such file or "
+                                                  "directory; no byte-code cache effects/effects.bc is used or written "
+                                                  "here: others may write folder " + HostPath("effects"));
+    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(Reload()->GetModuleCount(), 0);
+    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: No byte-code cache effects/effects.bc is used or written here: its "
+                                   "group may write folder " + HostPath("effects")));
+    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::group_write, std::filesystem::perm_options::remove);
     EXPECT_STREQ(Reload()->GetModuleName(0), "first");
 }
 

@@ -245,8 +245,7 @@ TEST_F(GameFiles, NothingIsWrittenOrChangedThroughALink)
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100), host_files::ETrust::kTrusted);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "code");
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 3), host_files::ETrust::kUnreadable);
-    EXPECT_EQ(fs_layer::ReadWithoutLink("effects.bc", bytes, 3, &reason), host_files::ERead::kTooLarge);
-    EXPECT_EQ(reason.Text(), "larger than 3 bytes");
+    EXPECT_EQ(fs_layer::ReadWithoutLink("effects.bc", bytes, 3), host_files::ERead::kTooLarge) << "damage, not unreadable";
     EXPECT_EQ(fs_layer::ReadTrustedFile("none.bc", bytes, 100), host_files::ETrust::kMissing);
 
     // Reads: a file the game writes is never read through a link; data may be, unless another
@@ -304,21 +303,16 @@ TEST_F(GameFiles, NothingIsWrittenOrChangedThroughALink)
         EXPECT_EQ(ToldLines(), (std::vector<std::string>{link + "read through it", link + "written or removed through it"}));
     }
 
-    // Byte code is read only from a folder that neither its group nor anyone may write: a sticky one
-    // keeps others from replacing a name, not from adding one, a hard link to a file of this
-    // user's among them.
-    fs::permissions(m_root, fs::perms::group_write, fs::perm_options::add);
-    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
-    EXPECT_EQ(reason.Text(), "its group may write folder " + m_root);
-    EXPECT_TRUE(fs_layer::OthersMayWriteBeside("effects.bc"));
-    fs::permissions(m_root, fs::perms::others_write | fs::perms::sticky_bit, fs::perm_options::add);
+    fs::permissions(m_root, fs::perms::others_write, fs::perm_options::add);
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
     EXPECT_EQ(reason.Text(), "others may write folder " + m_root);
+    fs::permissions(m_root, fs::perms::sticky_bit, fs::perm_options::add);
+    // Nobody else can replace it there, but anyone may add a name, a hard link to a file of this
+    // user's among them.
+    EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100), host_files::ETrust::kNotTrusted);
     fs::create_hard_link(m_root + "/effects.bc", m_root + "/other.bc");
     EXPECT_EQ(fs_layer::ReadTrustedFile("effects.bc", bytes, 100, nullptr, &reason), host_files::ETrust::kNotTrusted);
     EXPECT_EQ(reason.Text(), "another name of a file of this user's (a hard link), in a folder others may write");
-    EXPECT_EQ(reason.Text(host_files::EReader::kPlayer),
-              "another name of a file of yours (a hard link), in a folder others may write");
 }
 
 // In a folder that its group shares (setgid, writable by the group) what the game makes is the

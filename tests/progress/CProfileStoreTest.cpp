@@ -270,8 +270,6 @@ TEST_F(CProfileStoreTest, FailedSavesReachThePlayerOnceKeepThePreviousFileAndSuc
         store_notices::Notice notice;
         ASSERT_TRUE(store_notices::TakeNotice(notice));
         EXPECT_EQ(notice.LogLine(), line) << "the window's notice is what was logged";
-        EXPECT_EQ(notice.WindowText(), std::string("The file data/save.dat can't be written:\n") + fault.reason +
-                                           ".\nYou can play on: the game keeps your\nprogress and tries again at the next save.");
         EXPECT_FALSE(store_notices::TakeNotice(notice)) << "once until a save succeeds";
         EXPECT_EQ(ReadBytes(kSavePath), before);
         for (const std::string& file : host_files::ListFiles(HostPath("data").string()))

@@ -291,11 +291,7 @@ CChildProcess::~CChildProcess()
     CloseIfOpen(m_nPipe);
     if (m_bInChild || m_pid <= 0)
         return;
-    if (m_bProgram) {
-        Kill();
-        return;
-    }
-    if (!m_bReaped && !Ended())
+    if (!m_bReaped)
         Kill();
     std::chrono::microseconds unusedCpu{0};
     int unusedSignal = 0;
@@ -350,8 +346,6 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
         m_nStartError = EINVAL;
         return false;
     }
-    m_bProgram = true;
-    m_bEnded = false;
     m_nStatus = -1;
     m_nStartError = 0;
     CSpawnPlan plan(program, args);
@@ -379,7 +373,6 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     if (told == 1 && report.what == kStarted)
         return true;
     m_nStartError = !made ? forkError : told == 1 && report.what == kNotStarted ? report.value : ECHILD;
-    m_bEnded = true;
     ClosePipe();
     Release();
     return false;
@@ -390,7 +383,7 @@ void CChildProcess::ClosePipe()
     CloseIfOpen(m_nPipe);
 }
 
-// Lets go of a program's keeper, which then ends, and reaps it.
+// Lets go of a program's keeper, which then ends, and reaps it: the program has ended.
 void CChildProcess::Release()
 {
     if (m_pid <= 0)
@@ -403,28 +396,21 @@ void CChildProcess::Release()
     m_pid = -1;
 }
 
-// What the keeper has told, without waiting; once the program has ended, the keeper is let go.
-bool CChildProcess::ProgramEnded()
-{
-    KeeperReport report{};
-    while (!m_bEnded) {
-        const int told = m_nChannel >= 0 ? ReadReport(m_nChannel, report, 0) : -1;
-        if (told == 0)
-            return false;
-        if (told < 0 || report.what == kProgramEnded) {
-            m_nStatus = told < 0 ? -1 : report.value;
-            m_bEnded = true;
-            Release();
-        }
-    }
-    return true;
-}
-
-// Without waiting. A pid that no longer names a child of ours has ended as far as we can tell.
+// Without waiting. A program has ended once its keeper says so (or has gone), and the keeper is
+// then let go. A copy whose pid no longer names a child of ours has ended as far as we can tell.
 bool CChildProcess::Ended()
 {
-    if (m_bProgram)
-        return ProgramEnded();
+    if (m_nChannel >= 0) {
+        KeeperReport report{};
+        int told = 0;
+        while ((told = ReadReport(m_nChannel, report, 0)) > 0 && report.what != kProgramEnded) {
+        }
+        if (told == 0)
+            return false;
+        m_nStatus = told > 0 ? report.value : -1;
+        Release();
+        return true;
+    }
     if (m_pidfd >= 0)
         return PollIn(m_pidfd, 0);
     siginfo_t info{};
@@ -433,7 +419,7 @@ bool CChildProcess::Ended()
 
 bool CChildProcess::Running()
 {
-    return m_pid > 0 && !m_bInChild && !Ended();
+    return m_pid > 0 && !Ended();
 }
 
 // A pidfd or the keeper's channel wakes the wait when the child ends; the slices are for the
@@ -442,7 +428,7 @@ bool CChildProcess::Running()
 CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline,
                                               const std::function<bool()>& cancelled)
 {
-    const int wakes = m_bProgram ? m_nChannel : m_pidfd;
+    const int wakes = m_nChannel >= 0 ? m_nChannel : m_pidfd;
     auto pause = std::chrono::microseconds(wakes >= 0 ? 10000 : 100);
     for (;;) {
         if (m_pid <= 0 || Ended())
@@ -467,35 +453,23 @@ bool CChildProcess::Signal(int sig)
         SignalThrough(m_pidfd, sig);
         return true;
     }
-    if (!m_bPinned && !m_bProgram)
+    if (!m_bPinned && m_nChannel < 0)
         return false;
     kill(m_pid, sig);
     return true;
 }
 
+// A program's keeper, asked by SIGTERM, kills the program's group and reaps the program before it
+// tells of its end.
 bool CChildProcess::Kill()
 {
-    if (m_pid <= 0 || m_bInChild)
-        return false;
-    if (m_bProgram) {
-        if (ProgramEnded())
-            return true;
-        Signal(SIGTERM);   // the keeper kills the group
-        while (!ProgramEnded())
-            PollIn(m_nChannel, -1);
+    if (m_pid <= 0 || Ended())
         return true;
-    }
-    if (!Signal(SIGKILL)) {
+    if (!Signal(m_nChannel >= 0 ? SIGTERM : SIGKILL)) {
         m_bReaped = true;   // the host's to reap
         return false;
     }
-    if (m_pidfd >= 0) {
-        PollIn(m_pidfd, -1);
-        return true;
-    }
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    (void)WaitForEnd(std::chrono::steady_clock::time_point::max());
     return true;
 }
 
@@ -531,12 +505,12 @@ bool CChildProcess::Reap(std::chrono::microseconds& cpu, int& signal)
 
 int CChildProcess::ExitCode() const
 {
-    return m_bProgram && m_bEnded && m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
+    return m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
 }
 
 void CChildProcess::Detach()
 {
-    if (m_pid <= 0 || m_bInChild)
+    if (m_pid <= 0)
         return;
     CloseIfOpen(m_nPipe);
     CloseIfOpen(m_nChannel);   // the keeper ends when the program does

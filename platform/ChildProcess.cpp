@@ -212,16 +212,16 @@ private:
     bool m_bReady = false;
 };
 
-// In the keeper: the program's process group while the program runs, else 0.
+// In the keeper: the program's process group (its pid).
 volatile sig_atomic_t g_programGroup = 0;
 
-// In the keeper: a SIGTERM from this process kills the program's whole group. The keeper lives on
-// to reap the program, so that this process hears of its end only once it is gone, its sockets
-// and files closed with it.
+// In the keeper: a SIGTERM from this process kills the program's whole group. It is taken only
+// while the program's pid, and so its group's number, is the program's: from its start until its
+// end, before it is reaped. The keeper lives on to reap it, so that this process hears of its end
+// only once it is gone, its sockets and files closed with it.
 extern "C" void EndGroup(int)
 {
-    if (g_programGroup > 0)
-        kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
+    kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
 }
 
 // In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
@@ -257,18 +257,21 @@ void CloseAllBut(int keep)
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     pid_t program = -1;
     const int error = plan.Spawn(program);
-    if (error == 0)
-        g_programGroup = program;
-    sigdelset(&mask, SIGTERM);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
     CloseAllBut(channel);
     Tell(channel, error == 0 ? kStarted : kNotStarted, error);
     if (error != 0)
         _exit(127);
+    g_programGroup = program;
+    sigdelset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    sigaddset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);   // reaped, its number may be another's
     int status = 0;
     while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
-    g_programGroup = 0;   // its number may be another's from now on
     Tell(channel, kProgramEnded, status);
     char byte = 0;
     ssize_t got = 0;

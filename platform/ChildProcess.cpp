@@ -196,7 +196,13 @@ public:
     CSpawnPlan& operator=(const CSpawnPlan&) = delete;
 
     bool Ready() const { return m_bReady; }
-    bool Connect(int fd, int to) { return posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0; }
+    // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0), and no other of
+    // this process's, whether it marked them close-on-exec or not.
+    bool Connect(int fd, int to)
+    {
+        return (fd < 0 || posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0) &&
+               posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0;
+    }
     // In the keeper: 0, or the errno value of a program that could not start.
     int Spawn(pid_t& pid) const
     {
@@ -356,7 +362,7 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     const int theirs = pipe == EPipe::kToInput ? 0 : 1;   // which end the program gets, at which number
     if (pipe != EPipe::kNone && pipe2(ends, O_CLOEXEC) != 0)
         m_nStartError = errno;
-    else if (!plan.Ready() || (pipe != EPipe::kNone && !plan.Connect(ends[theirs], theirs)))
+    else if (!plan.Ready() || !plan.Connect(pipe == EPipe::kNone ? -1 : ends[theirs], theirs))
         m_nStartError = ENOMEM;
     if (m_nStartError != 0) {
         CloseIfOpen(ends[0]);

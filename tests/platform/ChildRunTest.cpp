@@ -287,11 +287,11 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         for (bool cancel : {false, true}) {
             SCOPED_TRACE(std::string(HostChildSignalName(host)) + (cancel ? ": cancelled" : ": timed out"));
             int held[2];
-            ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
+            ASSERT_EQ(::pipe2(held, 0), 0);
             const std::string started = ::testing::TempDir() + "/grandchild-" + std::to_string(::getpid());
             CChildProcess p;
             ASSERT_TRUE(p.Start("sh", {"-c", "sleep 60 & echo $$ $! > \"$0\"; wait", started}));
-            ::close(held[1]);  // the end a keeper holding this process's descriptors would keep open
+            ::close(held[1]);  // the end the keeper or the program would keep open if they held this process's descriptors
             pollfd end{held[0], POLLIN, 0};
             EXPECT_EQ(::poll(&end, 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())), 1);
             ::close(held[0]);

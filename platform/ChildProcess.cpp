@@ -196,7 +196,13 @@ public:
     CSpawnPlan& operator=(const CSpawnPlan&) = delete;
 
     bool Ready() const { return m_bReady; }
-    bool Connect(int fd, int to) { return posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0; }
+    // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0), and no other of
+    // this process's, whether it marked them close-on-exec or not.
+    bool Connect(int fd, int to)
+    {
+        return (fd < 0 || posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0) &&
+               posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0;
+    }
     // In the keeper: 0, or the errno value of a program that could not start.
     int Spawn(pid_t& pid) const
     {
@@ -212,16 +218,16 @@ private:
     bool m_bReady = false;
 };
 
-// In the keeper: the program's process group while the program runs, else 0.
+// In the keeper: the program's process group (its pid).
 volatile sig_atomic_t g_programGroup = 0;
 
-// In the keeper: a SIGTERM from this process kills the program's whole group. The keeper lives on
-// to reap the program, so that this process hears of its end only once it is gone, its sockets
-// and files closed with it.
+// In the keeper: a SIGTERM from this process kills the program's whole group. It is taken only
+// while the program's pid, and so its group's number, is the program's: from its start until its
+// end, before it is reaped. The keeper lives on to reap it, so that this process hears of its end
+// only once it is gone, its sockets and files closed with it.
 extern "C" void EndGroup(int)
 {
-    if (g_programGroup > 0)
-        kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
+    kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
 }
 
 // In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
@@ -257,18 +263,21 @@ void CloseAllBut(int keep)
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     pid_t program = -1;
     const int error = plan.Spawn(program);
-    if (error == 0)
-        g_programGroup = program;
-    sigdelset(&mask, SIGTERM);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
     CloseAllBut(channel);
     Tell(channel, error == 0 ? kStarted : kNotStarted, error);
     if (error != 0)
         _exit(127);
+    g_programGroup = program;
+    sigdelset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    sigaddset(&mask, SIGTERM);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);   // reaped, its number may be another's
     int status = 0;
     while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
-    g_programGroup = 0;   // its number may be another's from now on
     Tell(channel, kProgramEnded, status);
     char byte = 0;
     ssize_t got = 0;
@@ -291,11 +300,7 @@ CChildProcess::~CChildProcess()
     CloseIfOpen(m_nPipe);
     if (m_bInChild || m_pid <= 0)
         return;
-    if (m_bProgram) {
-        Kill();
-        return;
-    }
-    if (!m_bReaped && !Ended())
+    if (!m_bReaped)
         Kill();
     std::chrono::microseconds unusedCpu{0};
     int unusedSignal = 0;
@@ -350,8 +355,6 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
         m_nStartError = EINVAL;
         return false;
     }
-    m_bProgram = true;
-    m_bEnded = false;
     m_nStatus = -1;
     m_nStartError = 0;
     CSpawnPlan plan(program, args);
@@ -359,7 +362,7 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     const int theirs = pipe == EPipe::kToInput ? 0 : 1;   // which end the program gets, at which number
     if (pipe != EPipe::kNone && pipe2(ends, O_CLOEXEC) != 0)
         m_nStartError = errno;
-    else if (!plan.Ready() || (pipe != EPipe::kNone && !plan.Connect(ends[theirs], theirs)))
+    else if (!plan.Ready() || !plan.Connect(pipe == EPipe::kNone ? -1 : ends[theirs], theirs))
         m_nStartError = ENOMEM;
     if (m_nStartError != 0) {
         CloseIfOpen(ends[0]);
@@ -379,7 +382,6 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     if (told == 1 && report.what == kStarted)
         return true;
     m_nStartError = !made ? forkError : told == 1 && report.what == kNotStarted ? report.value : ECHILD;
-    m_bEnded = true;
     ClosePipe();
     Release();
     return false;
@@ -390,7 +392,7 @@ void CChildProcess::ClosePipe()
     CloseIfOpen(m_nPipe);
 }
 
-// Lets go of a program's keeper, which then ends, and reaps it.
+// Lets go of a program's keeper, which then ends, and reaps it: the program has ended.
 void CChildProcess::Release()
 {
     if (m_pid <= 0)
@@ -403,28 +405,21 @@ void CChildProcess::Release()
     m_pid = -1;
 }
 
-// What the keeper has told, without waiting; once the program has ended, the keeper is let go.
-bool CChildProcess::ProgramEnded()
-{
-    KeeperReport report{};
-    while (!m_bEnded) {
-        const int told = m_nChannel >= 0 ? ReadReport(m_nChannel, report, 0) : -1;
-        if (told == 0)
-            return false;
-        if (told < 0 || report.what == kProgramEnded) {
-            m_nStatus = told < 0 ? -1 : report.value;
-            m_bEnded = true;
-            Release();
-        }
-    }
-    return true;
-}
-
-// Without waiting. A pid that no longer names a child of ours has ended as far as we can tell.
+// Without waiting. A program has ended once its keeper says so (or has gone), and the keeper is
+// then let go. A copy whose pid no longer names a child of ours has ended as far as we can tell.
 bool CChildProcess::Ended()
 {
-    if (m_bProgram)
-        return ProgramEnded();
+    if (m_nChannel >= 0) {
+        KeeperReport report{};
+        int told = 0;
+        while ((told = ReadReport(m_nChannel, report, 0)) > 0 && report.what != kProgramEnded) {
+        }
+        if (told == 0)
+            return false;
+        m_nStatus = told > 0 ? report.value : -1;
+        Release();
+        return true;
+    }
     if (m_pidfd >= 0)
         return PollIn(m_pidfd, 0);
     siginfo_t info{};
@@ -433,7 +428,7 @@ bool CChildProcess::Ended()
 
 bool CChildProcess::Running()
 {
-    return m_pid > 0 && !m_bInChild && !Ended();
+    return m_pid > 0 && !Ended();
 }
 
 // A pidfd or the keeper's channel wakes the wait when the child ends; the slices are for the
@@ -442,7 +437,7 @@ bool CChildProcess::Running()
 CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline,
                                               const std::function<bool()>& cancelled)
 {
-    const int wakes = m_bProgram ? m_nChannel : m_pidfd;
+    const int wakes = m_nChannel >= 0 ? m_nChannel : m_pidfd;
     auto pause = std::chrono::microseconds(wakes >= 0 ? 10000 : 100);
     for (;;) {
         if (m_pid <= 0 || Ended())
@@ -467,35 +462,23 @@ bool CChildProcess::Signal(int sig)
         SignalThrough(m_pidfd, sig);
         return true;
     }
-    if (!m_bPinned && !m_bProgram)
+    if (!m_bPinned && m_nChannel < 0)
         return false;
     kill(m_pid, sig);
     return true;
 }
 
+// A program's keeper, asked by SIGTERM, kills the program's group and reaps the program before it
+// tells of its end.
 bool CChildProcess::Kill()
 {
-    if (m_pid <= 0 || m_bInChild)
-        return false;
-    if (m_bProgram) {
-        if (ProgramEnded())
-            return true;
-        Signal(SIGTERM);   // the keeper kills the group
-        while (!ProgramEnded())
-            PollIn(m_nChannel, -1);
+    if (m_pid <= 0 || Ended())
         return true;
-    }
-    if (!Signal(SIGKILL)) {
+    if (!Signal(m_nChannel >= 0 ? SIGTERM : SIGKILL)) {
         m_bReaped = true;   // the host's to reap
         return false;
     }
-    if (m_pidfd >= 0) {
-        PollIn(m_pidfd, -1);
-        return true;
-    }
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    (void)WaitForEnd(std::chrono::steady_clock::time_point::max());
     return true;
 }
 
@@ -531,12 +514,12 @@ bool CChildProcess::Reap(std::chrono::microseconds& cpu, int& signal)
 
 int CChildProcess::ExitCode() const
 {
-    return m_bProgram && m_bEnded && m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
+    return m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
 }
 
 void CChildProcess::Detach()
 {
-    if (m_pid <= 0 || m_bInChild)
+    if (m_pid <= 0)
         return;
     CloseIfOpen(m_nPipe);
     CloseIfOpen(m_nChannel);   // the keeper ends when the program does

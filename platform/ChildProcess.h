@@ -62,7 +62,7 @@ public:
     EWait WaitForEnd(std::chrono::steady_clock::time_point deadline, const std::function<bool()>& cancelled = {});
     // Kills the child (a program: with its group) and waits for its end; false when it cannot be
     // signalled safely (a copy without a pidfd, and the host may reap it): it is then left to its
-    // own limits. A program that has ended is not signalled.
+    // own limits. A child known to have ended is not signalled.
     bool Kill();
     // A copy, after its end: reaps it and gives its processor time (user and system) and the
     // signal that ended it (0: it exited); false when the host reaped it first, and neither is known.
@@ -76,19 +76,16 @@ public:
 private:
     bool ForkChild(int& channel);
     bool Ended();
-    bool ProgramEnded();
     bool Signal(int sig);
     void Release();
 
     pid_t m_pid = -1;
     int m_pidfd = -1;
-    int m_nChannel = -1;        // a program's keeper: its reports come here
+    int m_nChannel = -1;        // a program's keeper, its reports, until it is let go: -1 for a copy
     int m_nPipe = -1;
     int m_nStartError = 0;
     int m_nStatus = -1;         // a program's wait status, once the keeper has told it
     bool m_bInChild = false;
-    bool m_bProgram = false;
-    bool m_bEnded = false;      // a program: its keeper told its end, or died
     bool m_bPinned = false;     // SIGCHLD was in its default disposition: the pid stays ours until reaped
     bool m_bReaped = false;     // by this object, or known to be beyond its reach
 };

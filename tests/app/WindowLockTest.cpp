@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -47,23 +46,6 @@ protected:
             ASSERT_EQ(::chown(m_cookies.c_str(), Uid(kVictim), m_group), 0);
             ASSERT_EQ(::chmod(m_cookies.c_str(), 0600), 0);
         }
-    }
-
-    void TearDown() override
-    {
-        StopHolder();
-        SharedFolderTest::TearDown();
-    }
-
-    // The other member's lock holder, if one runs. The game's end does not stop it: a parent's
-    // death signal goes only where the parent, here the victim's game, may send signals.
-    void StopHolder() const
-    {
-        const std::string file = m_root + "/holder.pid";
-        pid_t holder = 0;
-        if (std::ifstream(file) >> holder && holder > 1)
-            ::kill(holder, SIGKILL);
-        fs::remove(file);
     }
 
     // The victim's home in the test's folder of homes, or none.
@@ -129,8 +111,9 @@ protected:
 TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
 {
     const std::string squat = "$OTHER mkdir /tmp/palmora-" + std::to_string(Uid(kVictim)) + "\n";
-    const std::string hold = "$OTHER sh -c 'exec 9>>/tmp/Palmora.lock && flock -n 9 && touch /tmp/held && exec sleep 600' &\n"
-                             "echo $! > \"$(inside \"$ROOT\")/holder.pid\"\n"
+    // He holds it while the game runs (as $$, the shell it replaces): its end sends him no signal.
+    const std::string hold = "$OTHER sh -c 'exec 9>>/tmp/Palmora.lock && flock -n 9 && touch /tmp/held && "
+                             "while [ -d /proc/'$$' ]; do sleep 0.1; done' &\n"
                              "while [ ! -e /tmp/held ]; do sleep 0.05; done\n";
     const struct {
         const char* what;
@@ -164,7 +147,6 @@ TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
                                                    "/.cache/palmora/Palmora.lock)\n");
         }
         const GameProcess::StopCost stop = game.StopWith(SIGTERM, seconds(600));
-        StopHolder();
         EXPECT_EQ(stop.code, 0);
         const std::string err = ReadText(Err("window"));
         if (c.err.empty())

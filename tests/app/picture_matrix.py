@@ -7,9 +7,8 @@ Each is decoded by the reference (opj_decompress, or Pillow) and by the game's c
 (picture_probe), each in a process of its own timed by GNU time. A picture the reference decodes
 within 1 s and 1 GB must be decoded by ours with the same pixels, in at most 3 times the
 reference's processor time (at least 0.1 s: a short run's time is mostly noise) and 3 times its
-memory plus 64 MB. On a busy machine the bounds on time grow with the tasks each processor has, as
-the other tests' do (tests/support/LoadAllowance.h), and a decode refused for its time is tried
-again. The encodes are made once into CACHE and kept while the generator is unchanged.
+memory plus 64 MB; bounds on time grow with the load as LoadAllowance.h's do. The encodes are
+made once into CACHE and kept while the generator is unchanged.
 --sample takes every row of each kind once at its smallest size (see SAMPLE): a quick check.
 
     picture_matrix.py --probe PATH/picture_probe --cache DIR [--sample] [--jobs N] [--only TEXT]
@@ -201,10 +200,8 @@ Run = collections.namedtuple("Run", "status text seconds wall mb")
 
 
 def tasks_per_processor():
-    """Tasks each processor has to run, by the load average or the tasks runnable now, whichever
-    is more; at least 1 (as LoadAllowance.h reckons it)."""
-    with open("/proc/loadavg") as f:
-        fields = f.read().split()
+    """By the load average or the tasks runnable now, at least 1, as LoadAllowance.h reckons it."""
+    fields = open("/proc/loadavg").read().split()
     return max(1.0, max(float(fields[0]), float(fields[3].split("/")[0])) / (os.cpu_count() or 1))
 
 
@@ -236,10 +233,6 @@ class Case:
         return self.ref.status == 0 and self.ref.seconds <= REF_SECONDS * self.tasks and self.ref.mb <= REF_MB
 
     @property
-    def refused_for_time(self):
-        return self.ours.status != 0 and "took more than" in self.ours.text
-
-    @property
     def accepted(self):
         return self.ours.status == 0
 
@@ -260,13 +253,13 @@ class Case:
 
 def measure(case, probe, tmp):
     """Both decodes; a case over the time or memory bound is measured twice more and keeps the
-    least of each side's runs, so that one run slowed by the machine's other work does not decide.
-    So is a decode of ours that a busy machine made run out of its time."""
+    least of each side's runs, so that one run slowed by the machine's other work does not decide;
+    a decode of ours that a busy machine made run out of its time is measured again."""
     def least(a, b):
         return Run(a.status, a.text, *map(min, a[2:], b[2:]))
     measure_once(case, probe, tmp)
     for _ in range(2):
-        if case.refused_for_time and case.tasks > 1:
+        if case.ours.status != 0 and "took more than" in case.ours.text and case.tasks > 1:
             measure_once(case, probe, tmp)
             continue
         if not case.failures() or not case.accepted or not case.same:
@@ -278,7 +271,6 @@ def measure(case, probe, tmp):
 
 
 def measure_once(case, probe, tmp):
-    case.tasks = max(case.tasks, tasks_per_processor())
     with tempfile.TemporaryDirectory(dir=tmp) as own:
         base = os.path.join(own, "picture")
         if case.kind == "gif":

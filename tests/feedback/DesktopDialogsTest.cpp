@@ -1,5 +1,4 @@
-// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told,
-// whatever the host program does with SIGCHLD.
+// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told.
 #include "feedback/DesktopDialogs.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
@@ -20,8 +16,6 @@
 #include "support/HostChildSignal.h"
 
 namespace {
-
-constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
 
 // Puts a fake zenity first in PATH and a display in the environment for the test's lifetime.
 class FakeDesktop {
@@ -65,20 +59,16 @@ std::string Utf8(const char16_t* text)
     return WideText::ToUtf8(text);
 }
 
-// Each case under each way a host may set SIGCHLD.
-template <typename Case, std::size_t N>
-std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
-{
-    std::vector<std::pair<EHostChildSignal, Case>> pairs;
-    for (EHostChildSignal host : kHosts)
-        for (const Case& c : cases)
-            pairs.emplace_back(host, c);
-    return pairs;
-}
+// Each test under each way a host may set SIGCHLD.
+class DesktopDialogsUnderHost : public ::testing::TestWithParam<EHostChildSignal> {
+    const CHostChildSignal m_host{GetParam()};
+};
+INSTANTIATE_TEST_SUITE_P(Hosts, DesktopDialogsUnderHost,
+                         ::testing::Values(EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped));
 
 }  // namespace
 
-TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
+TEST_P(DesktopDialogsUnderHost, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
 {
     struct Case {
         std::string printed;
@@ -90,9 +80,8 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         {Utf8(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
     };
-    for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
-        const CHostChildSignal hostSignal(host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
@@ -104,7 +93,7 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
     }
 }
 
-TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
+TEST_P(DesktopDialogsUnderHost, CancelQuestionGoesOnUnlessAYesIsChosen)
 {
     struct Case {
         std::string printed;
@@ -117,42 +106,37 @@ TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
         {Utf8(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
     };
-    for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
-        const CHostChildSignal hostSignal(host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
         FakeDesktop desktop(c.printed, c.code);
         DesktopDialogs dialogs;
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
     }
 }
 
-TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
+TEST_P(DesktopDialogsUnderHost, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
 {
-    for (EHostChildSignal host : kHosts) {
-        SCOPED_TRACE(HostChildSignalName(host));
-        const CHostChildSignal hostSignal(host);
-        FakeDesktop desktop("", 0);
-        DesktopDialogs dialogs;
-        std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
-        ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
-        ProgressState state;
-        state.Status = u"Connecting...";
-        state.Fraction = 0.5;
-        state.Dots = 3;
-        view->Update(state);
-        EXPECT_FALSE(view->TakeCancelRequest());
-        state.Status = u"stop";  // the stand-in ends as its Cancel button would
-        state.Dots = 0;
-        view->Update(state);
-        bool cancelled = false;
-        for (int k = 0; k < 200 && !cancelled; ++k) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            cancelled = view->TakeCancelRequest();
-        }
-        EXPECT_TRUE(cancelled);
-        EXPECT_FALSE(view->TakeCancelRequest());  // once per press
-        view->Close();
-        const std::string input = desktop.Input();
-        EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
+    FakeDesktop desktop("", 0);
+    DesktopDialogs dialogs;
+    std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
+    ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
+    ProgressState state;
+    state.Status = u"Connecting...";
+    state.Fraction = 0.5;
+    state.Dots = 3;
+    view->Update(state);
+    EXPECT_FALSE(view->TakeCancelRequest());
+    state.Status = u"stop";  // the stand-in ends as its Cancel button would
+    state.Dots = 0;
+    view->Update(state);
+    bool cancelled = false;
+    for (int k = 0; k < 200 && !cancelled; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cancelled = view->TakeCancelRequest();
     }
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(view->TakeCancelRequest());  // once per press
+    view->Close();
+    const std::string input = desktop.Input();
+    EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
 }

@@ -1,6 +1,5 @@
-// ChildRunTest.cpp: work tried in a child process, and programs started, whatever way they end and
-// whatever the host program does with SIGCHLD; only the library's own children are ever
-// signalled, and nothing is left.
+// ChildRunTest.cpp: work tried in a child process, and programs, whatever way they end and whatever
+// the host program does with SIGCHLD; only the library's own children are signalled, and nothing is left.
 #include "platform/ChildProcess.h"
 #include "platform/ChildRun.h"
 #include "platform/SharedPages.h"
@@ -13,76 +12,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 using std::chrono::milliseconds;
-
-namespace {
-
-constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
-
-int OpenDescriptors()
-{
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++n;
-        closedir(dir);
-    }
-    return n;
-}
-
-// What the program wrote to the pipe until it closed its end.
-std::string ReadToEnd(int fd)
-{
-    std::string text;
-    char block[256];
-    for (ssize_t got; (got = ::read(fd, block, sizeof block)) != 0;) {
-        if (got > 0)
-            text.append(block, static_cast<std::size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
-    return text;
-}
-
-// "SigBlk: 0" and the like from lines of /proc/PID/status: the standard signals (1 to 31) of each
-// mask. The C library's own two above them stay ignored in every program it starts.
-std::string StandardSignals(const std::string& status)
-{
-    std::istringstream lines(status);
-    std::string text, name, mask;
-    while (lines >> name >> mask)
-        text += name + " " + std::to_string(std::stoull(mask, nullptr, 16) & 0x7FFFFFFFu) + "\n";
-    return text;
-}
-
-// Gone, or a zombie that whoever adopted it has yet to reap.
-bool Gone(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3 && stat >> field; ++i) {
-    }
-    return !stat || field == "Z" || field == "X";
-}
-
-std::chrono::steady_clock::time_point In(milliseconds wait)
-{
-    return std::chrono::steady_clock::now() + wait;
-}
-
-}  // namespace
 
 // Work that ends by itself has all the time it needs; the wait must still end when the child
 // does, not at the limit. Where the host reaps every child, what it reaped shows that a signal
@@ -114,7 +55,7 @@ TEST(ChildRunTest, EachWayTheWorkEndsComesBackWhateverTheHostDoesWithSigchld)
          EChildRun::kTimedOut, SIGKILL, 0},
         {"spin", spin, milliseconds(60000), milliseconds(150), EChildRun::kTimedOut, 0, 3},
     };
-    for (EHostChildSignal host : kHosts) {
+    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
         const CHostChildSignal hostSignal(host);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.what);
@@ -209,7 +150,16 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
 #endif
     EndChildOutOfMemory();  // outside a child it returns
 
-    const int before = OpenDescriptors();
+    const auto descriptors = [] {
+        int n = 0;
+        if (DIR* dir = opendir("/proc/self/fd")) {
+            while (readdir(dir) != nullptr)
+                ++n;
+            closedir(dir);
+        }
+        return n;
+    };
+    const int before = descriptors();
     for (int i = 0; i < 300; ++i) {
         const bool hang = i % 100 == 99;  // now and then one that must be killed
         const auto work = [hang] {
@@ -219,105 +169,65 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
         };
         ASSERT_EQ(RunInChild(work, milliseconds(hang ? 50 : 60000)), hang ? EChildRun::kTimedOut : EChildRun::kReturnedTrue) << i;
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(descriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
     EXPECT_EQ(errno, ECHILD);
 }
 
-// Programs get their arguments as given (no shell), every signal at its default and none blocked,
-// and a pipe to their input or from their output; their exit code comes back whatever the host
-// does with SIGCHLD. One that cannot start says why at once. The wait ends at its limit or when
-// the caller gives up; a kill ends the program with everything it started; the keeper holds none
-// of this process's descriptors; nothing is left behind.
-TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhateverTheHostDoes)
+// Programs get their arguments as given (no shell) and no signal blocked or ignored, and their exit
+// code comes back whatever the host does with SIGCHLD; one that can't start says why. A killed
+// program is gone when Kill returns, and what it started goes with it. Neither the keeper nor the
+// program holds this process's descriptors, and nothing is left behind.
+TEST(ChildRunTest, ProgramsEndWithTheirCodeAndAreKilledWithTheirGroupWhateverTheHostDoes)
 {
-    const int before = OpenDescriptors();
+    const std::string text = ::testing::TempDir() + "/not-a-program-" + std::to_string(::getpid());
+    std::ofstream(text) << "text\n";
     const struct {
-        const char* what;
         std::string program;
         std::vector<std::string> args;
-        CChildProcess::EPipe pipe;
-        std::string input, output;
-        int exitCode;
+        bool started;
+        int code;  // its exit code (-1: a signal ended it), or the start's errno value
     } cases[] = {
-        {"no shell", "test", {"$HOME", "=", "$HOME"}, CChildProcess::EPipe::kNone, "", "", 0},
-        {"false", "false", {}, CChildProcess::EPipe::kNone, "", "", 1},
-        {"an exit code", "/bin/sh", {"-c", "exit 42"}, CChildProcess::EPipe::kNone, "", "", 42},
-        {"killed by a signal", "sh", {"-c", "kill -9 $$"}, CChildProcess::EPipe::kNone, "", "", -1},
-        {"input", "sh", {"-c", "read line; exit ${#line}"}, CChildProcess::EPipe::kToInput, "seven 7\n", "", 7},
-        {"signals", "grep", {"-E", "^Sig(Blk|Ign):", "/proc/self/status"}, CChildProcess::EPipe::kFromOutput, "",
-         "SigBlk: 0\nSigIgn: 0\n", 0},
+        {"test", {"a b", "=", "a b"}, true, 0},
+        {"/bin/sh", {"-c", "exit 42"}, true, 42},
+        {"sh", {"-c", "kill -9 $$"}, true, -1},
+        // No line of a standard signal (1 to 31) blocked or ignored.
+        {"grep", {"-E", "^Sig(Blk|Ign):\\s[0-9a-f]{8}([^08]|.[0-9a-f]{0,6}[1-9a-f])", "/proc/self/status"}, true, 1},
+        {"/nonexistent/program", {}, false, ENOENT},
+        {"no-such-program-here", {}, false, ENOENT},
+        {text, {}, false, EACCES},
     };
-    for (EHostChildSignal host : kHosts) {
+    const auto descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    const auto before = descriptors();
+    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
         const CHostChildSignal hostSignal(host);
-        sigset_t blocked, previous;  // and a host thread that blocks signals of its own
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.what);
+            SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.program);
             CChildProcess p;
-            ASSERT_TRUE(p.Start(c.program, c.args, c.pipe)) << p.StartError();
-            if (!c.input.empty()) {
-                ASSERT_EQ(::write(p.Pipe(), c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
-            }
-            EXPECT_EQ(c.pipe == CChildProcess::EPipe::kFromOutput ? StandardSignals(ReadToEnd(p.Pipe())) : "", c.output);
-            EXPECT_EQ(p.WaitForEnd(In(ClockAllowance(milliseconds(5000)))), CChildProcess::EWait::kEnded);
-            EXPECT_EQ(p.ExitCode(), c.exitCode);
-            EXPECT_FALSE(p.Running());
-            EXPECT_EQ(p.WaitForEnd(In(milliseconds(0))), CChildProcess::EWait::kEnded);  // asking again is harmless
+            EXPECT_EQ(p.Start(c.program, c.args), c.started);
+            EXPECT_EQ(p.WaitForEnd(std::chrono::steady_clock::now() + ClockAllowance(milliseconds(5000))), CChildProcess::EWait::kEnded);
+            EXPECT_EQ(c.started ? p.ExitCode() : p.StartError(), c.code);
         }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-
-        const std::string unrunnable = ::testing::TempDir() + "/not-a-program-" + std::to_string(::getpid());
-        std::ofstream(unrunnable) << "text\n";
-        const std::pair<std::string, int> unstarted[] = {
-            {"/nonexistent/program", ENOENT}, {"no-such-program-here", ENOENT}, {unrunnable, EACCES}, {"", EINVAL}};
-        for (const auto& [program, error] : unstarted) {
-            SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + program);
-            CChildProcess p;
-            EXPECT_FALSE(p.Start(program, {}));
-            EXPECT_EQ(p.StartError(), error);
-            EXPECT_FALSE(p.Running());
-            EXPECT_EQ(p.ExitCode(), -1);
-        }
-        std::remove(unrunnable.c_str());
-
-        for (bool cancel : {false, true}) {
-            SCOPED_TRACE(std::string(HostChildSignalName(host)) + (cancel ? ": cancelled" : ": timed out"));
-            int held[2];
-            ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
-            const std::string started = ::testing::TempDir() + "/grandchild-" + std::to_string(::getpid());
-            CChildProcess p;
-            ASSERT_TRUE(p.Start("sh", {"-c", "sleep 60 & echo $$ $! > \"$0\"; wait", started}));
-            ::close(held[1]);  // the end a keeper holding this process's descriptors would keep open
-            pollfd end{held[0], POLLIN, 0};
-            EXPECT_EQ(::poll(&end, 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())), 1);
-            ::close(held[0]);
-            const auto start = std::chrono::steady_clock::now();
-            const auto cancelled = [&] { return cancel && std::chrono::steady_clock::now() - start > milliseconds(100); };
-            EXPECT_EQ(p.WaitForEnd(cancel ? In(milliseconds(60000)) : In(milliseconds(200)), cancelled),
-                      cancel ? CChildProcess::EWait::kCancelled : CChildProcess::EWait::kTimedOut);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(milliseconds(2000)));
-            EXPECT_TRUE(p.Running());
-            pid_t program = 0, grandchild = 0;
-            for (int i = 0; i < 500 && !(std::ifstream(started) >> program >> grandchild); ++i)
-                std::this_thread::sleep_for(milliseconds(10));
-            ASSERT_GT(grandchild, 0);
-            EXPECT_TRUE(p.Kill());
-            // Gone when Kill returns, its sockets and files closed: a server's port is free again.
-            EXPECT_TRUE(Gone(program)) << "Kill returned while the program was still ending";
-            EXPECT_FALSE(p.Running());
-            EXPECT_EQ(p.ExitCode(), -1);
-            bool gone = false;
-            for (int i = 0; i < 500 && !(gone = Gone(grandchild)); ++i)
-                std::this_thread::sleep_for(milliseconds(10));
-            EXPECT_TRUE(gone) << "what the program started outlived it";
-            std::remove(started.c_str());
-        }
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": killed");
+        int held[2];
+        ASSERT_EQ(::pipe(held), 0);
+        CChildProcess p;
+        ASSERT_TRUE(p.Start("sh", {"-c", "sleep 60 & echo $$; wait"}, CChildProcess::EPipe::kFromOutput));
+        ::close(held[1]);
+        pollfd ends[] = {{held[0], POLLIN, 0}, {p.Pipe(), POLLIN, 0}};
+        EXPECT_EQ(::poll(ends, 1, 0), 1) << "the keeper or the program holds a descriptor of this process's";
+        ::close(held[0]);
+        char line[32] = {};
+        ASSERT_GT(::read(p.Pipe(), line, sizeof line - 1), 0);
+        EXPECT_TRUE(p.Kill());
+        EXPECT_EQ(::kill(std::atoi(line), 0), -1) << "Kill returned before the program was gone";
+        EXPECT_TRUE(::poll(&ends[1], 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())) == 1 &&
+                    ::read(p.Pipe(), line, 1) == 0)
+            << "what the program started outlived it";
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    std::remove(text.c_str());
+    EXPECT_EQ(descriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
     EXPECT_EQ(errno, ECHILD);

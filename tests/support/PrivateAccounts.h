@@ -1,11 +1,8 @@
-// PrivateAccounts.h: user accounts and groups for tests that run the game as other users, made
-// where the machine's own account databases are not touched. The calling thread enters a mount
-// namespace of its own in which copies of /etc/passwd, /etc/group, /etc/shadow and /etc/gshadow
-// stand over the real ones; the accounts go into the copies, so they exist for this thread and
-// every process it starts (setpriv, the game) and vanish with the namespace, however the test
-// ends. The copies have no name anywhere: they are written through descriptors of their own, so
-// nothing here can write the machine's files. Nothing runs useradd or gpasswd (whose renames a
-// file mounted over would refuse, and whose lock and backup files are the machine's).
+// PrivateAccounts.h: user accounts and groups for tests that run the game as other users. The
+// calling thread enters a mount namespace of its own in which copies of /etc/passwd and /etc/group
+// stand over the real ones; the entries go into the copies, through descriptors of the copies
+// alone, so they exist for this thread and what it starts (setpriv, the game) and vanish with the
+// namespace however the test ends. Nothing here can write the machine's files.
 #pragma once
 
 #include "platform/files/UniqueFd.h"
@@ -13,8 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <set>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +25,7 @@
 
 class CPrivateAccounts {
 public:
-    CPrivateAccounts() = default;
     ~CPrivateAccounts() { Leave(); }
-    CPrivateAccounts(const CPrivateAccounts&) = delete;
-    CPrivateAccounts& operator=(const CPrivateAccounts&) = delete;
 
     // Enters the namespace with the copies in place; false, with Why() saying why, where the
     // machine gives no such namespace (no root, a container that refuses it).
@@ -42,250 +35,118 @@ public:
             return Refuse("the accounts and the runs as them need root");
         m_home.Reset(::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC));
         m_cwd.Reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (m_home.Get() < 0 || m_cwd.Get() < 0)
-            return Refuse(std::string("no mount namespace to come back to (") + std::strerror(errno) + ")");
-        if (::unshare(CLONE_NEWNS) != 0) {
+        if (m_home.Get() < 0 || m_cwd.Get() < 0 || ::unshare(CLONE_NEWNS) != 0) {
             m_home.Reset(-1);
-            return Refuse(std::string("no mount namespace of its own (") + std::strerror(errno) +
-                          "): the accounts would be the machine's");
+            return Refuse("no mount namespace of its own: the accounts would be the machine's", errno);
         }
         // Mounts made here must not spread back to the machine's namespace.
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return Refuse(std::string("the mount namespace stays shared with the machine's (") + std::strerror(errno) + ")");
-        char folder[] = "/tmp/sol-accounts-XXXXXX";
-        if (::mkdtemp(folder) == nullptr)
-            return Refuse(std::string("no folder for the copies (") + std::strerror(errno) + ")");
-        bool placed = true;
-        for (Database& base : m_bases)
-            placed = placed && PlaceCopy(base, folder);
-        ::rmdir(folder);
-        return placed;
+            return Refuse("the mount namespace stays shared with the machine's", errno);
+        return PlaceCopy(kPasswd) && PlaceCopy(kGroup);
     }
     const std::string& Why() const { return m_why; }
 
-    // A group of that name, in place of one the machine may have; its id.
-    bool AddGroup(const std::string& name, gid_t& gid)
-    {
-        RemoveGroup(name);
-        gid = FreeId();
-        return Append(kGroup, name + ":x:" + std::to_string(gid) + ":") && Append(kGroupShadow, name + ":!::") &&
-               Check(name, ::getgrnam(name.c_str()) != nullptr);
-    }
-
-    // An account of that name in `group` (one of its own name when empty), in place of one the
-    // machine may have: no home, no login, as useradd -M makes it.
+    // Each in place of an entry of that name the machine may have. A group, and its id:
+    bool AddGroup(const std::string& name, gid_t& gid) { return AddGroupWithId(name, gid = FreeId(), {}); }
+    // An account in `group` (one of its own name when empty): no home, no login, as useradd -M makes it.
     bool AddUser(const std::string& name, const std::string& group = std::string())
     {
-        Drop(kPasswd, name);
-        Drop(kShadow, name);
         gid_t gid = 0;
         if (group.empty() ? !AddGroup(name, gid) : !GroupId(group, gid))
             return false;
-        const uid_t uid = group.empty() ? gid : FreeId();
-        const std::string days = std::to_string(std::time(nullptr) / 86400);
-        return Append(kPasswd, name + ":x:" + std::to_string(uid) + ":" + std::to_string(gid) + "::/home/" + name +
-                                   ":/usr/sbin/nologin") &&
-               Append(kShadow, name + ":!:" + days + ":0:99999:7:::") && Check(name, ::getpwnam(name.c_str()) != nullptr);
+        const std::string ids = std::to_string(group.empty() ? gid : FreeId()) + ":" + std::to_string(gid);
+        return Put(kPasswd, name, name + ":x:" + ids + "::/home/" + name + ":/usr/sbin/nologin");
     }
-
-    // A group entry of that name sharing an id already in use (as groupadd -o makes it), listing
-    // `members`.
+    // A group listing `members`; its id may be one in use already (as groupadd -o makes it).
     bool AddGroupWithId(const std::string& name, gid_t gid, const std::vector<std::string>& members)
     {
-        RemoveGroup(name);
         std::string list;
         for (const std::string& member : members)
             list += (list.empty() ? "" : ",") + member;
-        return Append(kGroup, name + ":x:" + std::to_string(gid) + ":" + list) &&
-               Append(kGroupShadow, name + ":!::" + list) && Check(name, ::getgrnam(name.c_str()) != nullptr);
+        return Put(kGroup, name, name + ":x:" + std::to_string(gid) + ":" + list);
     }
-
-    bool RemoveGroup(const std::string& name)
+    bool RemoveGroup(const std::string& name) { return Put(kGroup, name, std::string()); }
+    bool SetMembers(const std::string& name, const std::vector<std::string>& members)
     {
-        Drop(kGroup, name);
-        Drop(kGroupShadow, name);
-        return Check(name, ::getgrnam(name.c_str()) == nullptr);
-    }
-
-    // The group's listed members, in place of those it had.
-    bool SetMembers(const std::string& group, const std::vector<std::string>& members)
-    {
-        std::string list;
-        for (const std::string& member : members)
-            list += (list.empty() ? "" : ",") + member;
-        bool found = false;
-        for (Index which : {kGroup, kGroupShadow}) {
-            std::vector<std::string> lines = Lines(which);
-            for (std::string& line : lines) {
-                if (NameOf(line) == group) {
-                    line = line.substr(0, line.rfind(':') + 1) + list;
-                    found = which == kGroup || found;
-                }
-            }
-            if (!Store(which, lines))
-                return false;
-        }
-        return Check(group, found);
-    }
-
-    // Back to the machine's namespace (the copies go with this one); done by the destructor too.
-    void Leave()
-    {
-        if (m_home.Get() < 0)
-            return;
-        for (Database& base : m_bases)
-            base.copy.Reset(-1);
-        (void)::setns(m_home.Get(), CLONE_NEWNS);
-        (void)::fchdir(m_cwd.Get());  // a new namespace starts at its root
-        m_home.Reset(-1);
+        gid_t gid = 0;
+        return GroupId(name, gid) && AddGroupWithId(name, gid, members);
     }
 
 private:
-    enum Index { kPasswd, kGroup, kShadow, kGroupShadow };
-    struct Database {
-        const char* path;
-        host_files::CUniqueFd copy{-1};
-    };
+    enum Index { kPasswd, kGroup };
+    static constexpr const char* kPaths[] = {"/etc/passwd", "/etc/group"};
 
-    bool Refuse(const std::string& why)
+    bool Refuse(const std::string& why, int error = 0)
     {
-        m_why = why;
+        m_why = error == 0 ? why : why + " (" + std::strerror(error) + ")";
         Leave();
         return false;
     }
 
-    bool Check(const std::string& name, bool ok)
+    // Back to the machine's namespace; the copies go with this one.
+    void Leave()
     {
-        return ok || Refuse(name + " is not read from the copies (a cache of the account databases?)");
+        if (m_home.Get() >= 0) {
+            (void)::setns(m_home.Get(), CLONE_NEWNS);
+            (void)::fchdir(m_cwd.Get());  // a namespace is entered at its root
+            m_home.Reset(-1);
+        }
     }
 
-    // A copy of the database, with its owner and mode, mounted over it. One the machine lacks (no
-    // gshadow) is left alone: nothing here writes it.
-    bool PlaceCopy(Database& base, const std::string& folder)
+    // A copy of the database, readable by all as it is, mounted over it.
+    bool PlaceCopy(Index which)
     {
-        struct stat real {};
-        if (::stat(base.path, &real) != 0)
-            return true;
-        std::string bytes;
-        if (!ReadFile(base.path, bytes))
-            return Refuse(std::string("can't read ") + base.path);
-        const std::string path = folder + std::strrchr(base.path, '/');
-        base.copy.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        const bool done = base.copy.Get() >= 0 && ::fchown(base.copy.Get(), real.st_uid, real.st_gid) == 0 &&
-                          ::fchmod(base.copy.Get(), real.st_mode & 07777) == 0 && WriteAt(base.copy.Get(), bytes) &&
-                          ::mount(path.c_str(), base.path, nullptr, MS_BIND, nullptr) == 0;
+        std::ostringstream bytes;
+        bytes << std::ifstream(kPaths[which]).rdbuf();
+        char path[] = "/tmp/sol-accounts-XXXXXX";
+        m_copies[which].Reset(::mkostemp(path, O_CLOEXEC));
+        const bool placed = m_copies[which].Get() >= 0 && ::fchmod(m_copies[which].Get(), 0644) == 0 &&
+                            Write(which, bytes.str()) && ::mount(path, kPaths[which], nullptr, MS_BIND, nullptr) == 0;
         const int error = errno;
-        ::unlink(path.c_str());
-        return done || Refuse(std::string("can't put a copy over ") + base.path + " (" + std::strerror(error) + ")");
+        if (m_copies[which].Get() >= 0)
+            ::unlink(path);
+        return placed || Refuse(std::string("can't put a copy over ") + kPaths[which], error);
     }
 
-    static bool ReadFile(const char* path, std::string& bytes)
+    bool Write(Index which, const std::string& bytes)
     {
-        host_files::CUniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-        return fd.Get() >= 0 && ReadAt(fd.Get(), bytes);
+        const int fd = m_copies[which].Get();
+        m_bytes[which] = bytes;
+        return !bytes.empty() && fd >= 0 && ::ftruncate(fd, 0) == 0 &&
+               ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     }
 
-    static bool ReadAt(int fd, std::string& bytes)
+    // The entry of `name` replaced by `line` (none when empty), as the lookups then see it.
+    bool Put(Index which, const std::string& name, const std::string& line)
     {
-        bytes.clear();
-        char block[4096];
-        for (off_t at = 0;;) {
-            const ssize_t got = ::pread(fd, block, sizeof block, at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return got == 0;
-            bytes.append(block, static_cast<std::size_t>(got));
-            at += got;
-        }
-    }
-
-    static bool WriteAt(int fd, const std::string& bytes)
-    {
-        if (::ftruncate(fd, 0) != 0)
-            return false;
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += static_cast<std::size_t>(put);
-        }
-        return true;
-    }
-
-    std::vector<std::string> Lines(Index which) const
-    {
+        std::istringstream in(m_bytes[which]);
         std::string bytes;
-        std::vector<std::string> lines;
-        if (m_bases[which].copy.Get() < 0 || !ReadAt(m_bases[which].copy.Get(), bytes))
-            return lines;
-        std::istringstream in(bytes);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // A database the machine lacks stays so.
-    bool Store(Index which, const std::vector<std::string>& lines)
-    {
-        std::string bytes;
-        for (const std::string& line : lines)
-            bytes += line + "\n";
-        return m_bases[which].copy.Get() < 0 || WriteAt(m_bases[which].copy.Get(), bytes);
-    }
-
-    bool Append(Index which, const std::string& line)
-    {
-        std::vector<std::string> lines = Lines(which);
-        lines.push_back(line);
-        return Store(which, lines);
-    }
-
-    void Drop(Index which, const std::string& name)
-    {
-        std::vector<std::string> lines = Lines(which), kept;
-        for (const std::string& line : lines)
-            if (NameOf(line) != name)
-                kept.push_back(line);
-        if (kept.size() != lines.size())
-            (void)Store(which, kept);
-    }
-
-    static std::string NameOf(const std::string& line) { return line.substr(0, line.find(':')); }
-
-    // The third field of each line: a user's or a group's id.
-    std::set<unsigned long> IdsIn(Index which) const
-    {
-        std::set<unsigned long> ids;
-        for (const std::string& line : Lines(which)) {
-            const std::size_t first = line.find(':'), second = first == std::string::npos ? first : line.find(':', first + 1);
-            if (second != std::string::npos)
-                ids.insert(std::strtoul(line.c_str() + second + 1, nullptr, 10));
-        }
-        return ids;
-    }
-
-    // The first id from 1000 (where useradd starts) that names neither a user nor a group.
-    unsigned FreeId() const
-    {
-        const std::set<unsigned long> users = IdsIn(kPasswd), groups = IdsIn(kGroup);
-        unsigned id = 1000;
-        while (users.count(id) != 0 || groups.count(id) != 0)
-            ++id;
-        return id;
+        for (std::string entry; std::getline(in, entry);)
+            bytes += entry.compare(0, name.size() + 1, name + ":") == 0 ? std::string() : entry + "\n";
+        if (!Write(which, line.empty() ? bytes : bytes + line + "\n"))
+            return Refuse(std::string("can't write the copy of ") + kPaths[which], errno);
+        const bool found = which == kPasswd ? ::getpwnam(name.c_str()) != nullptr : ::getgrnam(name.c_str()) != nullptr;
+        return found == !line.empty() || Refuse(name + " is not read from the copies (a cache of the account databases?)");
     }
 
     bool GroupId(const std::string& name, gid_t& gid)
     {
         const group* entry = ::getgrnam(name.c_str());
-        if (entry != nullptr)
-            gid = entry->gr_gid;
-        return Check(name, entry != nullptr);
+        gid = entry != nullptr ? entry->gr_gid : 0;
+        return entry != nullptr || Refuse("no group " + name);
     }
 
-    Database m_bases[4] = {{"/etc/passwd"}, {"/etc/group"}, {"/etc/shadow"}, {"/etc/gshadow"}};
+    // The first id from 1000 (where useradd starts) that names neither a user nor a group.
+    static gid_t FreeId()
+    {
+        gid_t id = 1000;
+        while (::getpwuid(id) != nullptr || ::getgrgid(id) != nullptr)
+            ++id;
+        return id;
+    }
+
+    host_files::CUniqueFd m_copies[2]{host_files::CUniqueFd(-1), host_files::CUniqueFd(-1)};
+    std::string m_bytes[2];
     host_files::CUniqueFd m_home{-1};  // the namespace the thread came from
     host_files::CUniqueFd m_cwd{-1};
     std::string m_why;

@@ -228,6 +228,8 @@ protected:
     void TearDown() override
     {
         game_dialogs::SetMakers(g_realMakers);
+        for (const char* copy : {"-start", "-whole"})
+            RemoveTree(m_root + copy);  // the redraw journey's copies of the folder, failed or not
         GameRunRoot::TearDown();
     }
 
@@ -792,5 +794,4 @@ TEST_F(PlayerJourneysTest, FramesDrawnOnlyWhereTheyChangedMatchFramesDrawnWhole)
         ASSERT_FALSE(a.empty()) << name;
         EXPECT_TRUE(a == b) << "frame " << frame << " after the menu differs";  // the PNG writer is deterministic
     }
-    RemoveTree(whole);
 }

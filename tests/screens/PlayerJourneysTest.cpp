@@ -12,7 +12,8 @@
 // A journey that goes on from where another ends starts from a folder with the player saved as
 // that one leaves her, written through the game's own store, so the journeys run side by side.
 // The classic journey is also drawn twice, with only the changed pixels drawn and with every frame
-// drawn whole, to the same pixels.
+// drawn whole, to the same pixels. Cards are carried onto and across first rules windows, and the
+// map after a new rank is looked at as it fades in.
 #include "app/GameRunRoot.h"
 #include "app/CScreenManager.h"
 #include "progress/CHiScoreTable.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -53,7 +55,19 @@ constexpr int kGameStart = 1900;  // the tutorial has been left and the cards li
 // Play pressed then, the cards lie still from kDealtFromTheMap on. Counted from the recorded
 // game's start: its first ace is home, the result has counted up.
 constexpr int kMapHurried = 100, kMapStands = 150, kDealtFromTheMap = 500, kFirstAceHome = 140, kResultCounted = 5000;
-constexpr Point kSea{300, 30}, kFoundation{400, 130};
+constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};
+// On the first island's map: the rims of the first and third levels' buttons (a medal, or a
+// padlock's grey) and the middle of the fourth one's (blue when it is open).
+constexpr Point kFirstLevelRim{84, 421}, kThirdLevelRim{315, 410}, kFourthLevel{430, 320};
+// The first level's deal under its first rules window: the stock and waste, the nine of spades,
+// the eight of diamonds, where a card laid on the ten of hearts, then on each of them, lands; the
+// window, a card's foot under it, the dunes and the window's first line of text. Golf's deal: the
+// eight and then the seven of clubs on the second column, the seven's place once the eight has
+// gone, a spot of its rules window, the waste.
+constexpr Point kStock{70, 110}, kWaste{175, 110}, kNineOfSpades{510, 260}, kEightOfDiamonds{620, 290};
+constexpr Point kOnTen{290, 270}, kOnNine{290, 295}, kOnEight{290, 300}, kOnRulesWindow{400, 450};
+constexpr Point kRulesUnderCard{300, 345}, kDune{150, 470}, kRulesFirstLine{296, 384};
+constexpr Point kEightOfClubs{188, 215}, kSevenOfClubs{188, 195}, kUnderSeven{188, 225}, kGolfRules{600, 400}, kGolfWaste{400, 450};
 constexpr Point kBonusSlot{210, 180}, kHardcoreSlot{470, 120}, kPlay{676, 456};
 constexpr Point kSecondSlot{210, 350}, kThirdSlot{330, 410};
 constexpr Point kLampOk{400, 375};  // the OK of a small window standing in the middle
@@ -96,6 +110,25 @@ constexpr const char* kKlondikeWin = R"(
 3354 c 70 110  3380 d 175 72 400 120  3414 d 175 72 400 120  3448 c 70 110  3474 d 175 72 730 120
 3508 d 290 307 730 120  3542 c 70 110  3568 d 175 72 400 120)";
 
+std::string MoveTo(int frame, Point at)
+{
+    return std::to_string(frame) + " move " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+}
+
+// The button pressed at the path's first point, carried through the others in ten frames each
+// after waiting for the pick, and let go three frames after the last unless held on.
+std::string Drag(int frame, const std::vector<Point>& path, bool letGo = true)
+{
+    std::string script = MoveTo(frame, path[0]) + std::to_string(frame + 1) + " down 1\n";
+    int at = frame + 2;
+    for (std::size_t leg = 1; leg < path.size(); ++leg) {
+        const Point a = path[leg - 1], b = path[leg];
+        for (int k = 1; k <= 10; ++k)
+            script += MoveTo(++at, {a.x + (b.x - a.x) * k / 10, a.y + (b.y - a.y) * k / 10});
+    }
+    return letGo ? script + std::to_string(at + 3) + " up 1\n" : script;
+}
+
 // The recorded game as script lines, from that frame on: a drag presses, waits for the pick,
 // moves in ten steps and lets go.
 std::string RecordedGame(int start)
@@ -118,6 +151,12 @@ std::string RecordedGame(int start)
         line(frame + 16, "up 1");
     }
     return script;
+}
+
+// One channel (shift 16 red, 8 green, 0 blue) over another by a ratio, whatever a fade darkens.
+bool Over(std::uint32_t argb, int high, int low, double ratio)
+{
+    return static_cast<double>(argb >> high & 0xFF) > ratio * static_cast<double>(argb >> low & 0xFF);
 }
 
 // A window the game opened, as the table stood at that moment.
@@ -189,6 +228,8 @@ protected:
     void TearDown() override
     {
         game_dialogs::SetMakers(g_realMakers);
+        for (const char* copy : {"-start", "-whole"})
+            RemoveTree(m_root + copy);  // the redraw journey's copies of the folder, failed or not
         GameRunRoot::TearDown();
     }
 
@@ -281,6 +322,20 @@ protected:
                                                      << (argb & 0xFFFFFF) << ", not " << rgb;
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // A card's face across the point (its middle symbol leaves face on both sides), and the dark
+    // strokes of letters along the rules window's first line.
+    bool CardAt(const std::string& shot, Point at)
+    {
+        const std::vector<std::uint32_t> row = ShotRow(at.x - 20, at.y, 41, shot);
+        return std::count_if(row.begin(), row.end(), [](std::uint32_t argb) { return (argb & 0xE0E0E0) == 0xE0E0E0; }) >= 8;
+    }
+    long TextStrokes(const std::string& shot)
+    {
+        const std::vector<std::uint32_t> row = ShotRow(kRulesFirstLine.x, kRulesFirstLine.y, 200, shot);
+        auto dark = [](std::uint32_t argb) { return (argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF) < 300; };
+        return std::count_if(row.begin(), row.end(), dark);
     }
 
     static constexpr int kTolerance = 24;
@@ -593,6 +648,83 @@ TEST_F(PlayerJourneysTest, ANewPlayersFirstThreeLevelStartsExplainTheMoveLampOnc
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
+TEST_F(PlayerJourneysTest, AfterANewRankTheMapShowsTheMedalsAndOpenLevelsFromItsFirstFrame)
+{
+    // Bronze and silver (3 medal points): a medal on the third level, won with cheat mode's End,
+    // brings the next rank. OK on the result and on the rank lead back to the map as it fades in.
+    SavePlayer("ANNA", [](PlayerRecord& record) {
+        Returning(record);
+        record.m_storyLevels[0] = kLevelBronze;
+        record.m_storyLevels[1] = kLevelSilver;
+        record.m_storyLevels[2] = kLevelOpen;
+        record.m_nSelectedStory = 2;
+    });
+    std::string script = Click(5, kStorySign) + Click(480, kPlay) + Type(800, "BRISKORN") + Key(830, 0x23);  // End
+    script += Click(1730, kResultOk) + Click(1830, kRankOk);
+    for (int frame = 1893; frame <= 1957; frame += 8)
+        script += Shot(frame, "rank_map_" + std::to_string(frame));
+    ASSERT_EQ(Run(1957, script), 0);
+    int shown = 0;
+    for (int frame = 1893; frame <= 1957; frame += 8) {
+        const std::string shot = "rank_map_" + std::to_string(frame);
+        const std::uint32_t play = ShotPixel(kPlayFace.x, kPlayFace.y, shot);
+        if ((play >> 8 & 0xFF) < 40 || !Over(play, 8, 16, 2.0) || !Over(play, 8, 0, 2.0))
+            continue;  // the map does not show yet
+        ++shown;
+        EXPECT_TRUE(Over(ShotPixel(kFirstLevelRim.x, kFirstLevelRim.y, shot), 16, 0, 1.5)) << shot << ": bronze";
+        EXPECT_TRUE(Over(ShotPixel(kThirdLevelRim.x, kThirdLevelRim.y, shot), 16, 0, 1.5)) << shot << ": the new medal";
+        EXPECT_TRUE(Over(ShotPixel(kFourthLevel.x, kFourthLevel.y, shot), 0, 16, 1.5)) << shot << ": the level it opened";
+    }
+    EXPECT_GE(shown, 5) << "the map came back";
+    fs_layer::SetRootFolder(m_root);
+    EXPECT_EQ(CProfileStore().m_current.m_nRank, 1);
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+TEST_F(PlayerJourneysTest, UnderTheFirstRulesWindowEveryReleaseEndsADragAndAComboLeavesTheText)
+{
+    // The nine laid on the ten, the eight on the nine: a combo; then the mouse only moves. The
+    // waste's card let go on the window flies home, the next drag plays it, a press on the window
+    // lifts nothing and leaves it standing.
+    SavePlayer("ANNA", [](PlayerRecord& record) {
+        Returning(record);
+        record.m_introShown.fill(0);
+    });
+    std::string script = Click(5, kStorySign) + Click(480, kPlay);
+    script += Drag(830, {kNineOfSpades, kOnTen}) + Drag(860, {kEightOfDiamonds, kOnNine});
+    script += Shot(885, "rules_combo_10");
+    for (int i = 0; i < 6; ++i)
+        script += MoveTo(890 + 30 * i, i % 2 == 0 ? kOnRulesWindow : kSkySpot);
+    script += Shot(1075, "rules_combo_200") + Click(1080, kStock) + Drag(1110, {kWaste, kOnRulesWindow});
+    script += MoveTo(1130, kSkySpot) + Shot(1150, "rules_released_on_it") + Drag(1160, {kWaste, kOnEight});
+    script += Drag(1210, {kRulesUnderCard, kDune}, false) + Shot(1225, "rules_pressed_on_it") + "1230 up 1\n";
+    ASSERT_EQ(Run(1260, script, 1260, "rules_last"), 0);
+    for (const char* shot : {"rules_combo_10", "rules_combo_200", "rules_last"})
+        EXPECT_GT(TextStrokes(shot), 20) << shot << ": the window shows the rules";
+    EXPECT_TRUE(Shows("rules_released_on_it", kWaste, kClubs)) << "the seven of clubs flew home";
+    EXPECT_FALSE(CardAt("rules_released_on_it", kSkySpot)) << "no card follows the mouse";
+    EXPECT_FALSE(CardAt("rules_pressed_on_it", kWaste)) << "the next drag played it";
+    EXPECT_FALSE(CardAt("rules_pressed_on_it", kDune)) << "a press on the window lifts nothing";
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+TEST_F(PlayerJourneysTest, ACardCarriedAcrossGolfsFirstRulesWindowIsPlayedWhereItIsLetGo)
+{
+    // A newcomer's first classic table: two turns of the stock bring the nine of diamonds; the
+    // eight of clubs goes onto it through the rules window, the seven straight after it.
+    SavePlayer("ANNA");
+    std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry) + Click(470, kNo);
+    script += Click(600, kGolfStock) + Click(630, kGolfStock) + Drag(660, {kEightOfClubs, kGolfRules, kGolfWaste});
+    script += MoveTo(690, kSkySpot) + Shot(710, "golf_through") + Drag(720, {kSevenOfClubs, kGolfWaste});
+    ASSERT_EQ(Run(760, script + MoveTo(740, kSkySpot), 760, "golf_next_drag"), 0);
+    for (const char* shot : {"golf_through", "golf_next_drag"}) {
+        EXPECT_TRUE(Shows(shot, kGolfWaste, kClubs)) << "a club lies on the waste";
+        EXPECT_FALSE(CardAt(shot, kSkySpot)) << shot << ": no card follows the mouse";
+    }
+    EXPECT_FALSE(CardAt("golf_next_drag", kUnderSeven)) << "the seven left its column";
+    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
 TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutorialUnderItsLessonWindow)
 {
     // A returning player lifts the eight of diamonds and presses Escape with it in the hand: the
@@ -662,5 +794,4 @@ TEST_F(PlayerJourneysTest, FramesDrawnOnlyWhereTheyChangedMatchFramesDrawnWhole)
         ASSERT_FALSE(a.empty()) << name;
         EXPECT_TRUE(a == b) << "frame " << frame << " after the menu differs";  // the PNG writer is deterministic
     }
-    RemoveTree(whole);
 }

@@ -3,14 +3,23 @@
 // against the local service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LocalSoapServer.h"
 #include "NimbraClientHost.h"
 #include "SoapRequestText.h"
+#include "support/LoadAllowance.h"
 
 namespace {
 
@@ -69,6 +78,7 @@ public:
     NimbraClientHost* operator->() { return &m_host; }
     std::vector<LocalSoapServer::Request> Requests() const { return m_server.Requests(); }
     std::string Registry() const { return FileText(m_host.RegistryPath()); }
+    std::string File(const std::string& name) const { return m_folder.File(name); }
 
     std::uint8_t Create(std::uint32_t flags, std::uint32_t version = 0x10006)
     {
@@ -290,4 +300,142 @@ TEST(NimbraClientHost, NullEmptyAndVeryLongArgumentsNeverCrashAndKeepTheLibraryI
               (std::vector<std::string>{"BeginSession", "RecordSessionEventsChunkNow", "EndSessionNow"}));
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>player=***"), 8 * 3);  // ordinals 11-18 put the player first
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>" + std::string(kNimbraMaxCustomParams - 1, ';') + "</Params>"), 1);
+}
+
+namespace {
+
+constexpr uid_t kSomeoneElse = 65534;
+
+// Every entry under the folder as it stands (kind, owner, mode, and a file's inode and bytes or a link's
+// target), so that a change or a new entry anywhere in it shows.
+std::set<std::string> Snapshot(const std::string& folder)
+{
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat st{};
+        ::lstat(entry.path().c_str(), &st);
+        std::string line = entry.path().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
+        if (S_ISLNK(st.st_mode))
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        if (S_ISREG(st.st_mode))
+            line += " " + std::to_string(st.st_ino) + " " + FileText(entry.path());
+        entries.insert(line);
+    }
+    return entries;
+}
+
+void MakeFolder(const std::string& path, mode_t mode, uid_t owner = ::geteuid())
+{
+    std::filesystem::create_directories(path);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+}
+
+const std::string kHisYes = std::string("[Software\\Quenlo Games\\Feedback Services\\1.0]\n") + kGameKeyLine +
+                            "\n\"Enabled\"=dword:00000001\n";
+
+}  // namespace
+
+// Settings that are not hers alone, or that can't be read as a file, are not her answer: the session is
+// refused at once (the settings can't be used), nothing is sent and nothing in the config folder changes
+// or is made, through a link or otherwise.
+TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        bool needsRoot;  // files of another user
+        std::function<void(const std::string& config)> make;
+    };
+    const Case cases[] = {
+        {"another user's folder in her shared config folder, holding his yes", true,
+         [](const std::string& config) {
+             MakeFolder(config, 01777);
+             MakeFolder(config + "/NimbraClient", 0777, kSomeoneElse);
+             std::ofstream(config + "/NimbraClient/registry.txt") << kHisYes;
+             ASSERT_EQ(::chown((config + "/NimbraClient/registry.txt").c_str(), kSomeoneElse, kSomeoneElse), 0);
+         }},
+        {"her own link at the settings folder", false,
+         [](const std::string& config) {
+             MakeFolder(config + "/elsewhere", 0700);
+             std::ofstream(config + "/elsewhere/registry.txt") << "; hers, elsewhere\n";
+             std::filesystem::create_directory_symlink("elsewhere", config + "/NimbraClient");
+         }},
+        {"another user's link at the settings folder in a shared config folder", true,
+         [](const std::string& config) {
+             MakeFolder(config, 01777);
+             MakeFolder(config + "/his", 0755, kSomeoneElse);
+             std::filesystem::create_directory_symlink("his", config + "/NimbraClient");
+             ASSERT_EQ(::lchown((config + "/NimbraClient").c_str(), kSomeoneElse, kSomeoneElse), 0);
+         }},
+        {"a dangling link at the lock", false,
+         [](const std::string& config) {
+             MakeFolder(config + "/NimbraClient", 0700);
+             std::filesystem::create_symlink("../made-by-lock", config + "/NimbraClient/registry.txt.lock");
+         }},
+        {"a FIFO at the settings file", false,
+         [](const std::string& config) {
+             MakeFolder(config + "/NimbraClient", 0700);
+             std::ofstream(config + "/NimbraClient/registry.txt.lock");  // left by an earlier session
+             ASSERT_EQ(::mkfifo((config + "/NimbraClient/registry.txt").c_str(), 0600), 0);
+         }},
+        {"a link to /dev/zero at the settings file", false,
+         [](const std::string& config) {
+             MakeFolder(config + "/NimbraClient", 0700);
+             std::ofstream(config + "/NimbraClient/registry.txt.lock");
+             std::filesystem::create_symlink("/dev/zero", config + "/NimbraClient/registry.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;  // only root gives files to another user
+        HostSession s;
+        ASSERT_TRUE(s.Ready());
+        HostDialogState dialogs;
+        dialogs.consent = 207;  // she would say no
+        const NimbraDialogHandlers handlers = dialogs.Handlers();
+        s->SetDialogHandlers(&handlers);
+        const std::string config = s.File("config");
+        c.make(config);
+        const std::set<std::string> before = Snapshot(config);
+
+        auto created = std::async(std::launch::async, [&s] { return s.Create(0); });
+        if (created.wait_for(ClockAllowance(std::chrono::seconds(5))) == std::future_status::timeout) {
+            ADD_FAILURE() << "CreateSession still waits";
+            const int writer = ::open((config + "/NimbraClient/registry.txt").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);  // lets a reader held by a FIFO go
+        }
+        if (created.get() == 1) {
+            ADD_FAILURE() << "a session was admitted";
+            s->RecordStartGame(1.0, u"story");
+            s->EndSessionAndSend(u"quit");
+        }
+        EXPECT_TRUE(s.Requests().empty());
+        EXPECT_EQ(dialogs.consentAsked.load(), 0);
+        EXPECT_EQ(Snapshot(config), before);
+    }
+}
+
+// Her own folder, made private by the library inside a shared config folder, keeps her answer: asked
+// once, she is not asked again, and both sessions upload.
+TEST(NimbraClientHost, HerOwnFolderInASharedConfigFolderKeepsHerAnswerAcrossSessions)
+{
+    HostSession s;
+    ASSERT_TRUE(s.Ready());
+    HostDialogState dialogs;
+    const NimbraDialogHandlers handlers = dialogs.Handlers();
+    s->SetDialogHandlers(&handlers);
+    MakeFolder(s.File("config"), 01777);
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_EQ(s.Create(SessionFlags::NO_DXDIAG), 1);
+        s->RecordStartGame(1.0, u"story");
+        s->EndSessionAndSend(u"quit");
+    }
+    EXPECT_EQ(dialogs.consentAsked.load(), 1);
+    const std::vector<std::string> methods = Methods(s.Requests());
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "EndSessionNow"), 2);
+    struct stat st{};
+    ASSERT_EQ(::stat(s.File("config/NimbraClient").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }

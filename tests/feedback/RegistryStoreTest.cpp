@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FeedbackTestFolder.h"
 
@@ -98,18 +102,45 @@ TEST(RegistryStore, MalformedLinesAreSkippedAndGoodOnesKeptOnWrite)
     EXPECT_EQ(store.ReadDword(u"Other", u"X"), 7u);
 }
 
-TEST(RegistryStore, AFileTooLargeToReadIsNeverOverwritten)
+// Settings not read whole, or not hers alone, are never replaced: a write would drop what was never read, or
+// put her answer where others may change it.
+TEST(RegistryStore, AFileNotReadWholeOrNotHersAloneIsNeitherReadNorOverwritten)
 {
-    FeedbackTestFolder folder;
-    std::string text = "[Keep]\n\"B\"=dword:0000002a\n";
-    text += std::string(RegistryStore::kMaxFileBytes, ';');
-    const std::string path = folder.Write("registry.txt", text);
-    RegistryStore store(path);
-    EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
-    EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));
-    EXPECT_FALSE(store.CreateKey(u"Other"));
-    EXPECT_FALSE(store.Delete(u"Keep", u"B"));
-    EXPECT_EQ(std::filesystem::file_size(path), text.size());
+    struct Case {
+        const char* what;
+        bool needsRoot;  // gives the file to another user
+        std::function<void(const std::string& folder, const std::string& file)> make;
+    };
+    const Case cases[] = {
+        {"too large", false, [](const std::string&, const std::string& file) {
+             std::ofstream(file, std::ios::app) << std::string(RegistryStore::kMaxFileBytes, ';');
+         }},
+        {"another user's", true, [](const std::string&, const std::string& file) {
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         }},
+        {"one others may write", false, [](const std::string&, const std::string& file) {
+             ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+         }},
+        {"in a folder others may write", false, [](const std::string& folder, const std::string&) {
+             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        FeedbackTestFolder folder;
+        std::filesystem::create_directory(folder.File("cfg"));
+        const std::string path = folder.Write("cfg/registry.txt", std::string("[Keep]\n\"B\"=dword:0000002a\n"));
+        c.make(folder.File("cfg"), path);
+        const std::string text = FileText(path);
+        RegistryStore store(path);
+        EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
+        EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));
+        EXPECT_FALSE(store.CreateKey(u"Other"));
+        EXPECT_FALSE(store.Delete(u"Keep", u"B"));
+        EXPECT_EQ(FileText(path), text);
+    }
 }
 
 TEST(RegistryStore, RandomFilesNeverCrashTheReader)

@@ -352,16 +352,23 @@ EFileReason WriteBitsReason(const struct stat& st, EFileReason others, EFileReas
     return (st.st_mode & S_IWGRP) != 0 ? group : EFileReason::kNone;
 }
 
+// `owned` with the owner where that is another user (not root), else the mode's write bits as
+// `others` or `group`; kNone when neither.
+FileReason OwnerOrWriteBits(const struct stat& st, EFileReason owned, EFileReason others, EFileReason group)
+{
+    FileReason reason;
+    reason.user = static_cast<long long>(st.st_uid);
+    reason.kind = !IsOwnOrRoot(st.st_uid) ? owned : WriteBitsReason(st, others, group);
+    return reason;
+}
+
 // Why someone else may have put a name in a folder (its stat), as byte code needs it (see
 // OthersMayWriteIn); kNone when no one could have.
 FileReason WhyOpenToOthers(const struct stat& folder, const std::string& name)
 {
-    FileReason reason;
+    FileReason reason = OwnerOrWriteBits(folder, EFileReason::kFolderOwnedBy, EFileReason::kOthersMayWriteFolder,
+                                         EFileReason::kGroupMayWriteFolder);
     reason.text = name;
-    reason.user = static_cast<long long>(folder.st_uid);
-    reason.kind = !IsOwnOrRoot(folder.st_uid)
-                      ? EFileReason::kFolderOwnedBy
-                      : WriteBitsReason(folder, EFileReason::kOthersMayWriteFolder, EFileReason::kGroupMayWriteFolder);
     return reason;
 }
 
@@ -369,24 +376,20 @@ FileReason WhyOpenToOthers(const struct stat& folder, const std::string& name)
 // when no one may.
 FileReason WhyOthersMayChange(const struct stat& folder)
 {
-    FileReason reason;
-    reason.user = static_cast<long long>(folder.st_uid);
-    if (LetsOthersChange(folder))
-        reason.kind = !IsOwnOrRoot(folder.st_uid)
-                          ? EFileReason::kOwnedBy
-                          : WriteBitsReason(folder, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
-    return reason;
+    if (!LetsOthersChange(folder))
+        return FileReason();
+    return OwnerOrWriteBits(folder, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
 }
 
-// Why the open file (its stat) is not this user's alone; kNone when it is.
+// Why the open file (its stat) is not this user's alone (root's is not hers either); kNone when it is.
 FileReason WhyNotOwn(const struct stat& file)
 {
-    FileReason reason;
-    reason.user = static_cast<long long>(file.st_uid);
+    if (file.st_uid == ::geteuid() && !ModeLetsOthersWrite(file))
+        return FileReason();
+    FileReason reason = OwnerOrWriteBits(file, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite,
+                                         EFileReason::kGroupMayWrite);
     if (file.st_uid != ::geteuid())
         reason.kind = EFileReason::kOwnedBy;
-    else if (ModeLetsOthersWrite(file))
-        reason.kind = WriteBitsReason(file, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
     return reason;
 }
 
@@ -395,12 +398,7 @@ FileReason WhyNotTrusted(const struct stat& file)
 {
     if (!S_ISREG(file.st_mode))
         return FileReason::Of(EFileReason::kNotAFile);
-    FileReason reason;
-    reason.user = static_cast<long long>(file.st_uid);
-    reason.kind = !IsOwnOrRoot(file.st_uid)
-                      ? EFileReason::kOwnedBy
-                      : WriteBitsReason(file, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
-    return reason;
+    return OwnerOrWriteBits(file, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size)

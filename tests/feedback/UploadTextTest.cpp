@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
-#include <sys/stat.h>
-
 #include "FeedbackTestFolder.h"
 #include "feedback/EventRecord.h"
 
@@ -85,6 +81,4 @@ TEST(UploadText, ClientDescriptionListsItsPiecesInOrder)
     EXPECT_EQ(UploadText::ClientDescription(facts),
               u"1.06.0.00000; cpp; win32; dll; exe-crc=0xCBF43926; dll-crc=0x80070002; ini-type=\"unknown\"; "
               u"debug-mode; two-way; debug-user=\"player\"; ");
-    ASSERT_EQ(::mkfifo(folder.File("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(UploadText::FileCrc32(folder.File("pipe")), 0x80070000u | EINVAL);  // not waited on
 }

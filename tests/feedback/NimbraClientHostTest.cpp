@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <set>
 #include <sstream>
@@ -103,6 +102,46 @@ private:
     bool m_bReady = false;
 };
 
+// One entry of a config folder: 'd' a folder, 'f' a file holding `text`, 'l' a link to `text`, 'p' a FIFO;
+// the user's own, or another user's.
+struct Entry {
+    char kind;
+    const char* name;
+    mode_t mode;
+    const char* text = "";
+    bool his = false;
+};
+
+void Make(const std::string& config, const Entry& e)
+{
+    const std::filesystem::path path = config + "/" + e.name;
+    std::filesystem::create_directories(e.kind == 'd' ? path : path.parent_path());
+    if (e.kind == 'f')
+        std::ofstream(path) << e.text;
+    if (e.kind == 'l')
+        std::filesystem::create_symlink(e.text, path);
+    if (e.kind == 'p')
+        (void)::mkfifo(path.c_str(), e.mode);
+    const uid_t owner = e.his ? 65534 : ::geteuid();
+    EXPECT_TRUE((e.kind == 'l' || ::chmod(path.c_str(), e.mode) == 0) && ::lchown(path.c_str(), owner, owner) == 0)
+        << path;
+}
+
+// Every entry under the folder (kind and mode, owner; a file's inode and bytes, a link's target).
+std::set<std::string> Snapshot(const std::string& folder)
+{
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat st{};
+        ::lstat(entry.path().c_str(), &st);
+        entries.insert(entry.path().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) +
+                       " " + (S_ISLNK(st.st_mode)   ? std::filesystem::read_symlink(entry.path()).string()
+                              : S_ISREG(st.st_mode) ? std::to_string(st.st_ino) + " " + FileText(entry.path())
+                                                    : std::string()));
+    }
+    return entries;
+}
+
 const char* const kGameKeyLine =
     "[Software\\Quenlo Games\\Feedback Services\\1.0\\Games\\0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9]";
 
@@ -119,13 +158,14 @@ TEST(NimbraClientHost, OrdinalsOneToTwentyOneAndTheDialogOrdinalBindAndOthersAre
     }
 }
 
-TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndTheRegistryUpdated)
+TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndHerAnswerKeptForTheNext)
 {
     HostSession s;
     ASSERT_TRUE(s.Ready());
     HostDialogState dialogs;
     const NimbraDialogHandlers handlers = dialogs.Handlers();
     s->SetDialogHandlers(&handlers);
+    Make(s.File("config"), {'d', "", 01777});  // a config folder others share
     ASSERT_EQ(s.Create(0), 1);
     ASSERT_EQ(s->IsSessionEnabled(), 1);
     EXPECT_EQ(s->CreateSession(nullptr), 1);  // a second call keeps the first session
@@ -173,6 +213,14 @@ TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndTheRegi
     EXPECT_NE(registry.find("\"First Run\"=qword:"), std::string::npos);
     // The server's "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0" in the GUID's memory form.
     EXPECT_NE(registry.find("\"User\"=hex:3C,2D,1E,0F,5A,4B,78,69,87,96,A5,B4,C3,D2,E1,F0"), std::string::npos);
+
+    // Her own folder, made hers alone, keeps her answer: the next session uploads without asking.
+    EXPECT_EQ(std::filesystem::status(s.File("config/NimbraClient")).permissions(), std::filesystem::perms::owner_all);
+    ASSERT_EQ(s.Create(SessionFlags::NO_DXDIAG), 1);
+    s->EndSessionAndSend(u"quit");
+    EXPECT_EQ(dialogs.consentAsked.load(), 1);
+    EXPECT_EQ(Methods(s.Requests()).back(), "EndSessionNow");
+    EXPECT_GT(s.Requests().size(), requests.size());
 }
 
 TEST(NimbraClientHost, UnattendedAndUncompressedSessionsAskNothingAndSendPlainXml)
@@ -302,93 +350,34 @@ TEST(NimbraClientHost, NullEmptyAndVeryLongArgumentsNeverCrashAndKeepTheLibraryI
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>" + std::string(kNimbraMaxCustomParams - 1, ';') + "</Params>"), 1);
 }
 
-namespace {
-
-constexpr uid_t kSomeoneElse = 65534;
-
-// Every entry under the folder as it stands (kind, owner, mode, and a file's inode and bytes or a link's
-// target), so that a change or a new entry anywhere in it shows.
-std::set<std::string> Snapshot(const std::string& folder)
-{
-    std::set<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        struct stat st{};
-        ::lstat(entry.path().c_str(), &st);
-        std::string line = entry.path().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
-        if (S_ISLNK(st.st_mode))
-            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
-        if (S_ISREG(st.st_mode))
-            line += " " + std::to_string(st.st_ino) + " " + FileText(entry.path());
-        entries.insert(line);
-    }
-    return entries;
-}
-
-void MakeFolder(const std::string& path, mode_t mode, uid_t owner = ::geteuid())
-{
-    std::filesystem::create_directories(path);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
-}
-
-const std::string kHisYes = std::string("[Software\\Quenlo Games\\Feedback Services\\1.0]\n") + kGameKeyLine +
-                            "\n\"Enabled\"=dword:00000001\n";
-
-}  // namespace
-
-// Settings that are not hers alone, or that can't be read as a file, are not her answer: the session is
-// refused at once (the settings can't be used), nothing is sent and nothing in the config folder changes
-// or is made, through a link or otherwise.
+// Settings that are not hers alone, or not a file, are not her answer: the session is refused at once (the
+// settings can't be used), nothing is sent and nothing in the config folder changes or is made.
 TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChangeNothing)
 {
-    struct Case {
-        const char* what;
-        bool needsRoot;  // files of another user
-        std::function<void(const std::string& config)> make;
+    const std::string hisYes = std::string("[Software\\Quenlo Games\\Feedback Services\\1.0]\n") + kGameKeyLine +
+                               "\n\"Enabled\"=dword:00000001\n";
+    const std::pair<const char*, std::vector<Entry>> cases[] = {
+        {"another user's folder in her shared config folder, holding his yes",
+         {{'d', "", 01777}, {'d', "NimbraClient", 0777, "", true},
+          {'f', "NimbraClient/registry.txt", 0644, hisYes.c_str(), true}}},
+        {"her own link at the settings folder",
+         {{'d', "elsewhere", 0700}, {'f', "elsewhere/registry.txt", 0600, "; hers\n"},
+          {'l', "NimbraClient", 0, "elsewhere"}}},
+        {"another user's link at the settings folder in her shared config folder",
+         {{'d', "", 01777}, {'d', "his", 0755, "", true}, {'l', "NimbraClient", 0, "his", true}}},
+        {"a dangling link at the lock",
+         {{'d', "NimbraClient", 0700}, {'l', "NimbraClient/registry.txt.lock", 0, "../made-by-lock"}}},
+        {"a FIFO at the settings file",  // the lock as an earlier session left it
+         {{'d', "NimbraClient", 0700}, {'f', "NimbraClient/registry.txt.lock", 0600},
+          {'p', "NimbraClient/registry.txt", 0600}}},
+        {"a link to /dev/zero at the settings file",
+         {{'d', "NimbraClient", 0700}, {'f', "NimbraClient/registry.txt.lock", 0600},
+          {'l', "NimbraClient/registry.txt", 0, "/dev/zero"}}},
     };
-    const Case cases[] = {
-        {"another user's folder in her shared config folder, holding his yes", true,
-         [](const std::string& config) {
-             MakeFolder(config, 01777);
-             MakeFolder(config + "/NimbraClient", 0777, kSomeoneElse);
-             std::ofstream(config + "/NimbraClient/registry.txt") << kHisYes;
-             ASSERT_EQ(::chown((config + "/NimbraClient/registry.txt").c_str(), kSomeoneElse, kSomeoneElse), 0);
-         }},
-        {"her own link at the settings folder", false,
-         [](const std::string& config) {
-             MakeFolder(config + "/elsewhere", 0700);
-             std::ofstream(config + "/elsewhere/registry.txt") << "; hers, elsewhere\n";
-             std::filesystem::create_directory_symlink("elsewhere", config + "/NimbraClient");
-         }},
-        {"another user's link at the settings folder in a shared config folder", true,
-         [](const std::string& config) {
-             MakeFolder(config, 01777);
-             MakeFolder(config + "/his", 0755, kSomeoneElse);
-             std::filesystem::create_directory_symlink("his", config + "/NimbraClient");
-             ASSERT_EQ(::lchown((config + "/NimbraClient").c_str(), kSomeoneElse, kSomeoneElse), 0);
-         }},
-        {"a dangling link at the lock", false,
-         [](const std::string& config) {
-             MakeFolder(config + "/NimbraClient", 0700);
-             std::filesystem::create_symlink("../made-by-lock", config + "/NimbraClient/registry.txt.lock");
-         }},
-        {"a FIFO at the settings file", false,
-         [](const std::string& config) {
-             MakeFolder(config + "/NimbraClient", 0700);
-             std::ofstream(config + "/NimbraClient/registry.txt.lock");  // left by an earlier session
-             ASSERT_EQ(::mkfifo((config + "/NimbraClient/registry.txt").c_str(), 0600), 0);
-         }},
-        {"a link to /dev/zero at the settings file", false,
-         [](const std::string& config) {
-             MakeFolder(config + "/NimbraClient", 0700);
-             std::ofstream(config + "/NimbraClient/registry.txt.lock");
-             std::filesystem::create_symlink("/dev/zero", config + "/NimbraClient/registry.txt");
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;  // only root gives files to another user
+    for (const auto& [what, entries] : cases) {
+        SCOPED_TRACE(what);
+        if (::geteuid() != 0 && std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.his; }))
+            continue;  // only root makes another user's files
         HostSession s;
         ASSERT_TRUE(s.Ready());
         HostDialogState dialogs;
@@ -396,7 +385,8 @@ TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChang
         const NimbraDialogHandlers handlers = dialogs.Handlers();
         s->SetDialogHandlers(&handlers);
         const std::string config = s.File("config");
-        c.make(config);
+        for (const Entry& e : entries)
+            Make(config, e);
         const std::set<std::string> before = Snapshot(config);
 
         auto created = std::async(std::launch::async, [&s] { return s.Create(0); });
@@ -406,36 +396,12 @@ TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChang
             if (writer >= 0)
                 ::close(writer);  // lets a reader held by a FIFO go
         }
-        if (created.get() == 1) {
-            ADD_FAILURE() << "a session was admitted";
-            s->RecordStartGame(1.0, u"story");
+        const std::uint8_t admitted = created.get();
+        EXPECT_EQ(admitted, 0);
+        if (admitted == 1)
             s->EndSessionAndSend(u"quit");
-        }
         EXPECT_TRUE(s.Requests().empty());
         EXPECT_EQ(dialogs.consentAsked.load(), 0);
         EXPECT_EQ(Snapshot(config), before);
     }
-}
-
-// Her own folder, made private by the library inside a shared config folder, keeps her answer: asked
-// once, she is not asked again, and both sessions upload.
-TEST(NimbraClientHost, HerOwnFolderInASharedConfigFolderKeepsHerAnswerAcrossSessions)
-{
-    HostSession s;
-    ASSERT_TRUE(s.Ready());
-    HostDialogState dialogs;
-    const NimbraDialogHandlers handlers = dialogs.Handlers();
-    s->SetDialogHandlers(&handlers);
-    MakeFolder(s.File("config"), 01777);
-    for (int session = 0; session < 2; ++session) {
-        ASSERT_EQ(s.Create(SessionFlags::NO_DXDIAG), 1);
-        s->RecordStartGame(1.0, u"story");
-        s->EndSessionAndSend(u"quit");
-    }
-    EXPECT_EQ(dialogs.consentAsked.load(), 1);
-    const std::vector<std::string> methods = Methods(s.Requests());
-    EXPECT_EQ(std::count(methods.begin(), methods.end(), "EndSessionNow"), 2);
-    struct stat st{};
-    ASSERT_EQ(::stat(s.File("config/NimbraClient").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }

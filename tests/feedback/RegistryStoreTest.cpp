@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -108,32 +107,24 @@ TEST(RegistryStore, AFileNotReadWholeOrNotHersAloneIsNeitherReadNorOverwritten)
 {
     struct Case {
         const char* what;
-        bool needsRoot;  // gives the file to another user
-        std::function<void(const std::string& folder, const std::string& file)> make;
-    };
-    const Case cases[] = {
-        {"too large", false, [](const std::string&, const std::string& file) {
-             std::ofstream(file, std::ios::app) << std::string(RegistryStore::kMaxFileBytes, ';');
-         }},
-        {"another user's", true, [](const std::string&, const std::string& file) {
-             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-         }},
-        {"one others may write", false, [](const std::string&, const std::string& file) {
-             ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-         }},
-        {"in a folder others may write", false, [](const std::string& folder, const std::string&) {
-             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-         }},
+        std::size_t padding;
+        uid_t owner;
+        mode_t fileMode, folderMode;
+    } const cases[] = {
+        {"too large", RegistryStore::kMaxFileBytes, ::geteuid(), 0600, 0700},
+        {"another user's", 0, 65534, 0600, 0700},
+        {"one others may write", 0, ::geteuid(), 0666, 0700},
+        {"in a folder others may write", 0, ::geteuid(), 0600, 0777},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
         FeedbackTestFolder folder;
         std::filesystem::create_directory(folder.File("cfg"));
-        const std::string path = folder.Write("cfg/registry.txt", std::string("[Keep]\n\"B\"=dword:0000002a\n"));
-        c.make(folder.File("cfg"), path);
-        const std::string text = FileText(path);
+        const std::string text = "[Keep]\n\"B\"=dword:0000002a\n" + std::string(c.padding, ';');
+        const std::string path = folder.Write("cfg/registry.txt", text);
+        if (::chown(path.c_str(), c.owner, c.owner) != 0)
+            continue;  // only root gives a file to another user
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode) | ::chmod(folder.File("cfg").c_str(), c.folderMode), 0);
         RegistryStore store(path);
         EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
         EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));

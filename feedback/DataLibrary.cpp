@@ -1,10 +1,10 @@
 #include "feedback/DataLibrary.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "feedback/XxteaCipher.h"
 #include "platform/bytes/CByteReader.h"
+#include "platform/files/HostFiles.h"
 
 namespace {
 
@@ -78,15 +78,8 @@ bool DataLibrary::Open(const std::string& path)
 {
     m_file.clear();
     m_entries.clear();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes)
-        return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+    std::vector<std::uint8_t> bytes;
+    if (host_files::ReadFile(path, bytes, kMaxFileBytes, host_files::ELinks::kMakersOwn) != host_files::ERead::kRead)
         return false;
     return OpenBytes(std::move(bytes));
 }

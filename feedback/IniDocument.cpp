@@ -1,8 +1,10 @@
 #include "feedback/IniDocument.h"
 
-#include <fstream>
+#include <cstdint>
+#include <vector>
 
 #include "feedback/WideText.h"
+#include "platform/files/HostFiles.h"
 
 static const std::u16string_view kLineSpace = u" \t\n\r\v";
 
@@ -17,17 +19,11 @@ bool IniDocument::LoadFile(const std::string& path)
         return false;
     Clear();
     m_path = path;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return true;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || static_cast<std::size_t>(size) > kMaxFileBytes)
-        return true;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), size))
-        return true;
-    Parse(text.data(), text.size());
+    // Installed beside the library, perhaps through an installer's link: read as the game reads its data
+    // (a regular file, without waiting on a pipe, within the bound).
+    std::vector<std::uint8_t> text;
+    if (host_files::ReadFile(path, text, kMaxFileBytes, host_files::ELinks::kMakersOwn) == host_files::ERead::kRead)
+        Parse(reinterpret_cast<const char*>(text.data()), text.size());
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "feedback/RegistryStore.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "feedback/WideText.h"
@@ -169,6 +171,28 @@ std::string FormatValue(const RegistryStore::Value& value)
     return out;
 }
 
+// The library has no log file: a refusal is said on the host's standard error, once per process.
+void Tell(const std::string& line)
+{
+    static std::mutex s_lock;
+    static std::set<std::string> s_told;
+    const std::lock_guard<std::mutex> hold(s_lock);
+    if (s_told.insert(line).second)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// What the lock refused: its folder, or (where a change needs it) the lock file.
+void TellRefused(const FeedbackFileLock& lock, bool lockNeeded)
+{
+    if (lock.Refused().empty() || (lock.FolderOpen() && !lockNeeded))
+        return;
+    const std::string why = lock.Why().Text();
+    Tell(lock.FolderOpen()
+             ? "[W] NimbraClient: File " + lock.Refused() + ": " + why + "; the settings are not changed"
+             : "[W] NimbraClient: Folder " + lock.Refused() + ": " + why +
+                   "; no settings are read from it or written to it");
+}
+
 }  // namespace
 
 std::string RegistryStore::DefaultPath()
@@ -188,40 +212,42 @@ std::string RegistryStore::DefaultPath()
 
 RegistryStore::RegistryStore(std::string path) : m_path(std::move(path)) {}
 
-bool RegistryStore::EnsureFolder() const
+std::string RegistryStore::Folder() const
 {
-    if (m_path.empty())
-        return false;
     const std::string folder = host_files::ParentFolder(m_path);
-    // The user's consent is nobody else's business: a new folder is the user's alone.
-    return folder.empty() || host_files::CreateFolders(folder, true);
+    return folder.empty() ? "." : folder;
 }
 
-bool RegistryStore::Load(Keys& keys) const
+std::string RegistryStore::Name() const
 {
-    keys.clear();
-    const std::optional<bool> exists = host_files::Exists(m_path);
-    if (!exists.value_or(false))
-        return exists.has_value();  // no file yet: an empty store
-    std::ifstream in(m_path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes)
-        return false;
-    in.seekg(0);
-    std::string line;
+    return host_files::FileName(m_path);
+}
+
+bool RegistryStore::EnsureFolder() const
+{
+    // The settings folder itself is made by the lock, the user's alone.
+    const std::string above = host_files::ParentFolder(Folder());
+    return above.empty() || host_files::CreateFolders(above);
+}
+
+void RegistryStore::Parse(std::string_view text, Keys& keys)
+{
     Values* current = nullptr;
-    while (std::getline(in, line)) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line.size() > kMaxLineChars)
             continue;
         if (line[0] == '[') {
             current = nullptr;
             if (line.back() != ']' || line.size() < 3)
                 continue;
-            const std::u16string key = WideText::FromUtf8(std::string_view(line).substr(1, line.size() - 2));
+            const std::u16string key = WideText::FromUtf8(line.substr(1, line.size() - 2));
             auto it = FindNoCase(keys, key);
             if (it == keys.end())
                 it = keys.insert(keys.end(), {key, Values()});
@@ -229,10 +255,10 @@ bool RegistryStore::Load(Keys& keys) const
             continue;
         }
         std::string name;
-        std::size_t end = 0;
+        std::size_t nameEnd = 0;
         Value value;
-        if (current == nullptr || !ParseQuoted(line, name, end) || end >= line.size() || line[end] != '=' ||
-            !ParseValue(std::string_view(line).substr(end + 1), value))
+        if (current == nullptr || !ParseQuoted(line, name, nameEnd) || nameEnd >= line.size() ||
+            line[nameEnd] != '=' || !ParseValue(line.substr(nameEnd + 1), value))
             continue;
         const std::u16string wideName = WideText::FromUtf8(name);
         auto it = FindNoCase(*current, wideName);
@@ -241,10 +267,43 @@ bool RegistryStore::Load(Keys& keys) const
         else
             it->second = std::move(value);
     }
-    return !in.bad();
 }
 
-bool RegistryStore::Save(const Keys& keys) const
+bool RegistryStore::Load(const FeedbackFileLock& lock, Keys& keys) const
+{
+    keys.clear();
+    if (!lock.FolderOpen())
+        return lock.FolderMissing();  // no folder yet: an empty store
+    std::vector<std::uint8_t> bytes;
+    host_files::FileReason why;
+    switch (lock.Read(Name(), bytes, kMaxFileBytes, &why)) {
+    case host_files::ERead::kMissing:
+        return true;
+    case host_files::ERead::kRead:
+        Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
+        return true;
+    case host_files::ERead::kLink:
+    case host_files::ERead::kNotAFile:
+    case host_files::ERead::kUnreadable:
+    case host_files::ERead::kTooLarge:
+        break;
+    }
+    Tell("[W] NimbraClient: File " + m_path + ": " + why.Text() + "; it is not read, and nothing is written over it");
+    return false;
+}
+
+RegistryStore::Keys RegistryStore::LoadForReading() const
+{
+    Keys keys;
+    if (m_path.empty())
+        return keys;
+    FeedbackFileLock lock(Folder(), LockName(), false);
+    TellRefused(lock, false);
+    (void)Load(lock, keys);  // read without the lock where it can't be taken; a file not read reads as empty
+    return keys;
+}
+
+bool RegistryStore::Save(const FeedbackFileLock& lock, const Keys& keys) const
 {
     std::ostringstream out;
     out << "; NimbraClient per-user settings. Keys in brackets; values dword:, qword:, hex: or quoted text.\n";
@@ -253,24 +312,25 @@ bool RegistryStore::Save(const Keys& keys) const
         for (const auto& [name, value] : values)
             out << Quoted(WideText::ToUtf8(name)) << '=' << FormatValue(value) << '\n';
     }
-    return FeedbackFileLock::ReplaceFile(m_path, out.str());
+    return lock.Replace(Name(), out.str());
 }
 
 template <class Change>
-bool RegistryStore::Update(Change change)
+bool RegistryStore::Update(bool create, Change change)
 {
-    FeedbackFileLock lock(LockPath());
-    if (!lock.Locked())
+    if (m_path.empty() || (create && !EnsureFolder()))
         return false;
+    FeedbackFileLock lock(Folder(), LockName(), create);
+    TellRefused(lock, true);
     Keys keys;
-    if (!Load(keys))
+    if (!lock.Locked() || !Load(lock, keys))
         return false;
-    return !change(keys) || Save(keys);
+    return !change(keys) || Save(lock, keys);
 }
 
 bool RegistryStore::CreateKey(std::u16string_view key)
 {
-    return EnsureFolder() && Update([&](Keys& keys) {
+    return Update(true, [&](Keys& keys) {
         if (FindNoCase(keys, key) != keys.end())
             return false;
         keys.emplace_back(std::u16string(key), Values());
@@ -280,17 +340,13 @@ bool RegistryStore::CreateKey(std::u16string_view key)
 
 bool RegistryStore::KeyExists(std::u16string_view key) const
 {
-    FeedbackFileLock lock(LockPath());
-    Keys keys;
-    (void)Load(keys);  // an unreadable file reads as empty
+    Keys keys = LoadForReading();
     return FindNoCase(keys, key) != keys.end();
 }
 
 std::optional<RegistryStore::Value> RegistryStore::Read(std::u16string_view key, std::u16string_view name) const
 {
-    FeedbackFileLock lock(LockPath());
-    Keys keys;
-    (void)Load(keys);  // an unreadable file reads as empty
+    Keys keys = LoadForReading();
     const auto k = FindNoCase(keys, key);
     if (k == keys.end())
         return std::nullopt;
@@ -302,7 +358,7 @@ std::optional<RegistryStore::Value> RegistryStore::Read(std::u16string_view key,
 
 bool RegistryStore::Write(std::u16string_view key, std::u16string_view name, const Value& value)
 {
-    return EnsureFolder() && Update([&](Keys& keys) {
+    return Update(true, [&](Keys& keys) {
         auto k = FindNoCase(keys, key);
         if (k == keys.end())
             k = keys.insert(keys.end(), {std::u16string(key), Values()});
@@ -317,7 +373,7 @@ bool RegistryStore::Write(std::u16string_view key, std::u16string_view name, con
 
 bool RegistryStore::Delete(std::u16string_view key, std::u16string_view name)
 {
-    return Update([&](Keys& keys) {
+    return Update(false, [&](Keys& keys) {
         auto k = FindNoCase(keys, key);
         if (k == keys.end())
             return false;

@@ -9,6 +9,8 @@
 //   "Name"="text with \" and \\ escaped"  (REG_SZ)
 // Lines that do not follow this form are skipped. Every change re-reads the file, applies itself and writes
 // the whole file through a temporary file and a rename, under a lock shared with other processes.
+// The folder and the file are the user's alone: a folder made here is 0700, and a folder or file that is a
+// link, another user's or one others may change is neither read nor written (one line on standard error).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class FeedbackFileLock;
 
 class RegistryStore {
 public:
@@ -53,16 +57,21 @@ private:
     using Values = std::vector<std::pair<std::u16string, Value>>;
     using Keys = std::vector<std::pair<std::u16string, Values>>;
 
-    // The caller holds the lock. False when a file is there but cannot be read whole (too large, no access):
-    // writing then would replace settings that were never read.
-    [[nodiscard]] bool Load(Keys& keys) const;
-    [[nodiscard]] bool Save(const Keys& keys) const;
-    std::string LockPath() const { return m_path + ".lock"; }
-    bool EnsureFolder() const;
+    static void Parse(std::string_view text, Keys& keys);
+    // Through the lock's folder (held or not). False when the folder or a file there is not taken or
+    // can't be read whole (not hers alone, a link, not a regular file, too large): writing then would
+    // replace settings that were never read.
+    [[nodiscard]] bool Load(const FeedbackFileLock& lock, Keys& keys) const;
+    Keys LoadForReading() const;  // a file not read reads as empty
+    [[nodiscard]] bool Save(const FeedbackFileLock& lock, const Keys& keys) const;
+    std::string Folder() const;   // the settings folder
+    std::string Name() const;     // the file's name in it
+    std::string LockName() const { return Name() + ".lock"; }
+    bool EnsureFolder() const;    // the folders above the settings folder
     // Under the lock: loads, lets change() edit the keys and saves them when it says it changed
-    // something. True when nothing needed changing or the save succeeded.
+    // something. True when nothing needed changing or the save succeeded. `create` makes the folder.
     template <class Change>
-    [[nodiscard]] bool Update(Change change);
+    [[nodiscard]] bool Update(bool create, Change change);
 
     std::string m_path;
 };

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include <zlib.h>
 
 #include "feedback/EventRecord.h"
 #include "feedback/WideText.h"
+#include "platform/files/HostFiles.h"
 
 namespace {
 
@@ -96,20 +96,17 @@ std::u16string UploadText::GameTime(double seconds)
 
 std::uint32_t UploadText::FileCrc32(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    errno = 0;
+    std::FILE* file = host_files::OpenRegularForReading(path.c_str());  // a pipe or a device is not read
+    if (file == nullptr)
         return 0x80070000u | static_cast<std::uint32_t>(errno == 0 ? ENOENT : errno);
     uLong crc = crc32(0L, Z_NULL, 0);
-    std::vector<char> buffer(64 * 1024);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = in.gcount();
-        if (got > 0)
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
-    }
-    if (in.bad())
-        return 0x80070000u | static_cast<std::uint32_t>(EIO);
-    return static_cast<std::uint32_t>(crc);
+    std::vector<Bytef> buffer(64 * 1024);
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+        crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? 0x80070000u | static_cast<std::uint32_t>(EIO) : static_cast<std::uint32_t>(crc);
 }
 
 std::u16string UploadText::ClientDescription(const DescriptionFacts& facts)

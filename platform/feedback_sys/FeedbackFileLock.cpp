@@ -1,36 +1,70 @@
 #include "platform/feedback_sys/FeedbackFileLock.h"
 
-#include "platform/files/HostFiles.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-FeedbackFileLock::FeedbackFileLock(const std::string& lockPath)
+FeedbackFileLock::FeedbackFileLock(const std::string& folder, const std::string& lockName, bool create)
 {
-    m_fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
+    host_files::FileReason why;
+    m_folder = host_files::OpenOwnFolder(folder, create, &why);
+    if (m_folder >= 0) {
+        TakeLock(folder, lockName);
         return;
-    int result = 0;
-    do {
-        result = flock(m_fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        close(m_fd);
-        m_fd = -1;
+    }
+    m_bFolderMissing = errno == ENOENT;
+    if (!m_bFolderMissing) {
+        m_refused = folder;
+        m_why = why;
     }
 }
 
 FeedbackFileLock::~FeedbackFileLock()
 {
-    if (m_fd >= 0)
-        close(m_fd);  // closing releases the lock
+    if (m_lock >= 0)
+        close(m_lock);  // closing releases the lock
+    if (m_folder >= 0)
+        close(m_folder);
 }
 
-bool FeedbackFileLock::ReplaceFile(const std::string& path, const std::string& bytes)
+// The lock file is made exclusively or opened as it stands, never through a link (one that leads nowhere
+// would have the file made wherever it points), and only while it is a regular file of this user's.
+void FeedbackFileLock::TakeLock(const std::string& folder, const std::string& lockName)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        fd = host_files::CreateExclusiveAt(m_folder, lockName, 0600);
+        if (fd < 0 && errno == EEXIST)
+            fd = host_files::OpenOwnFileAt(m_folder, lockName, O_RDWR);
+        if (fd < 0 && errno != ENOENT)
+            break;  // ENOENT: removed between the two opens
+    }
+    int error = errno;
+    while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+        error = errno;
+        if (error != EINTR) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0) {
+        m_lock = fd;
+        return;
+    }
+    m_refused = host_files::Join(folder, lockName);
+    m_why = host_files::WhyNotOpened(m_folder, lockName, error);
+}
+
+host_files::ERead FeedbackFileLock::Read(const std::string& name, std::vector<std::uint8_t>& out,
+                                         std::size_t maxSize, host_files::FileReason* why) const
+{
+    return host_files::ReadOwnFileAt(m_folder, name, out, maxSize, why);
+}
+
+bool FeedbackFileLock::Replace(const std::string& name, const std::string& bytes) const
 {
     host_files::WriteOptions options;
     options.mode = 0600;
-    return host_files::WriteAtomically(path, bytes.data(), bytes.size(), options);
+    return host_files::WriteAtomicallyAt(m_folder, name, bytes.data(), bytes.size(), options);
 }

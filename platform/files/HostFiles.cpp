@@ -211,6 +211,14 @@ int CreateExclusive(const std::string& path, unsigned mode)
     return fd;
 }
 
+int CreateExclusiveAt(int folder, const std::string& name, unsigned mode)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0)
+        ShareWithGroupIn(fd, folder, mode);
+    return fd;
+}
+
 int ReplaceWithNewFile(const std::string& path, unsigned mode, std::string* why, bool* replacedLink)
 {
     const int folder = OpenFolderOf(path);
@@ -344,16 +352,44 @@ EFileReason WriteBitsReason(const struct stat& st, EFileReason others, EFileReas
     return (st.st_mode & S_IWGRP) != 0 ? group : EFileReason::kNone;
 }
 
+// `owned` with the owner where that is another user (not root), else the mode's write bits as
+// `others` or `group`; kNone when neither.
+FileReason OwnerOrWriteBits(const struct stat& st, EFileReason owned, EFileReason others, EFileReason group)
+{
+    FileReason reason;
+    reason.user = static_cast<long long>(st.st_uid);
+    reason.kind = !IsOwnOrRoot(st.st_uid) ? owned : WriteBitsReason(st, others, group);
+    return reason;
+}
+
 // Why someone else may have put a name in a folder (its stat), as byte code needs it (see
 // OthersMayWriteIn); kNone when no one could have.
 FileReason WhyOpenToOthers(const struct stat& folder, const std::string& name)
 {
-    FileReason reason;
+    FileReason reason = OwnerOrWriteBits(folder, EFileReason::kFolderOwnedBy, EFileReason::kOthersMayWriteFolder,
+                                         EFileReason::kGroupMayWriteFolder);
     reason.text = name;
-    reason.user = static_cast<long long>(folder.st_uid);
-    reason.kind = !IsOwnOrRoot(folder.st_uid)
-                      ? EFileReason::kFolderOwnedBy
-                      : WriteBitsReason(folder, EFileReason::kOthersMayWriteFolder, EFileReason::kGroupMayWriteFolder);
+    return reason;
+}
+
+// Why someone else may rename or replace what a folder (its stat) holds (LetsOthersChange); kNone
+// when no one may.
+FileReason WhyOthersMayChange(const struct stat& folder)
+{
+    if (!LetsOthersChange(folder))
+        return FileReason();
+    return OwnerOrWriteBits(folder, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
+}
+
+// Why the open file (its stat) is not this user's alone (root's is not hers either); kNone when it is.
+FileReason WhyNotOwn(const struct stat& file)
+{
+    if (file.st_uid == ::geteuid() && !ModeLetsOthersWrite(file))
+        return FileReason();
+    FileReason reason = OwnerOrWriteBits(file, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite,
+                                         EFileReason::kGroupMayWrite);
+    if (file.st_uid != ::geteuid())
+        reason.kind = EFileReason::kOwnedBy;
     return reason;
 }
 
@@ -362,12 +398,7 @@ FileReason WhyNotTrusted(const struct stat& file)
 {
     if (!S_ISREG(file.st_mode))
         return FileReason::Of(EFileReason::kNotAFile);
-    FileReason reason;
-    reason.user = static_cast<long long>(file.st_uid);
-    reason.kind = !IsOwnOrRoot(file.st_uid)
-                      ? EFileReason::kOwnedBy
-                      : WriteBitsReason(file, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
-    return reason;
+    return OwnerOrWriteBits(file, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
 }
 
 bool ReadAll(int fd, std::uint8_t* data, std::size_t size)
@@ -508,6 +539,40 @@ int OpenFolderAt(int folder, const std::string& name, EUse use, bool create, std
     return fd;
 }
 
+int OpenOwnFolder(const std::string& path, bool create, FileReason* why)
+{
+    const int above = OpenFolderOf(path);
+    int error = above < 0 ? errno : 0;
+    CUniqueFd closeAbove(above);
+    const std::string name = FileName(path);
+    if (above >= 0 && create && ::mkdirat(above, name.c_str(), 0700) != 0 && errno != EEXIST)
+        error = errno;  // a link that leads nowhere says EEXIST: nothing is made through it
+    const int fd = error != 0 ? -1 : ::openat(above, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0 && error == 0)
+        error = errno;
+    FileReason reason;
+    struct stat st;
+    if (fd < 0 && (error == ELOOP || error == ENOTDIR) && IsLinkAt(above, name)) {
+        error = ELOOP;  // a link says ENOTDIR (as a file) or ELOOP
+        reason = FileReason::Of(EFileReason::kLinkAtName);
+    } else if (fd < 0) {
+        reason = FileReason::System(error);
+    } else if (::fstat(fd, &st) != 0) {
+        error = errno;
+        reason = FileReason::System(error);
+    } else {
+        error = EACCES;
+        reason = WhyOthersMayChange(st);
+    }
+    if (!reason.IsSet())
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    SetFileReason(why, std::move(reason));
+    errno = error;
+    return -1;
+}
+
 ERead ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxSize, ELinks links,
                FileReason* why)
 {
@@ -522,9 +587,12 @@ ERead ReadFile(const std::string& path, std::vector<std::uint8_t>& out, std::siz
     return ReadFileAt(folder, FileName(path), out, maxSize, links, why);
 }
 
+namespace {
+
 // The file is opened within the folder without following a link, so a link is seen for what it is.
-ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
-                 ELinks links, FileReason* why)
+// With `ownOnly` a file that is not this user's alone is not taken.
+ERead ReadCheckedAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
+                    ELinks links, bool ownOnly, FileReason* why)
 {
     out.clear();
     int fd = OpenRegularAt(folder, name, kReadFlags | O_NOFOLLOW);
@@ -556,11 +624,28 @@ ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>&
         SetFileReason(why, FileReason::System(errno));
         return ERead::kUnreadable;
     }
-    if (!throughLink && IsLinkedByOthers(st, folder)) {
-        SetFileReason(why, FileReason::Of(EFileReason::kHardLinked));
+    FileReason distrust = ownOnly ? WhyNotOwn(st) : FileReason();
+    if (!distrust.IsSet() && !throughLink && IsLinkedByOthers(st, folder))
+        distrust = FileReason::Of(EFileReason::kHardLinked);
+    if (distrust.IsSet()) {
+        SetFileReason(why, std::move(distrust));
         return ERead::kLink;
     }
     return ReadOpened(fd, st, out, maxSize, why);
+}
+
+}  // namespace
+
+ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
+                 ELinks links, FileReason* why)
+{
+    return ReadCheckedAt(folder, name, out, maxSize, links, false, why);
+}
+
+ERead ReadOwnFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
+                    FileReason* why)
+{
+    return ReadCheckedAt(folder, name, out, maxSize, ELinks::kNever, true, why);
 }
 
 bool OthersMayWriteIn(int folder, const std::string& folderName, FileReason* why)
@@ -575,6 +660,14 @@ bool OthersMayWriteIn(int folder, const std::string& folderName, FileReason* why
     return true;
 }
 
+FileReason WhyNotOpened(int folder, const std::string& name, int error)
+{
+    return error == ELOOP                   ? FileReason::Of(EFileReason::kLinkAtName)
+           : error == kNotOpenedWithoutProc ? FileReason::Of(EFileReason::kWithoutProc)
+           : error == EINVAL || error == EISDIR ? FileReason::Of(EFileReason::kNotAFile)
+                                                : CantOpen(folder, name, error);
+}
+
 // The file is opened within the open folder, so both checks are of what is read.
 ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::string& name, std::vector<std::uint8_t>& out,
                      std::size_t maxSize, FileTime* modified, FileReason* why)
@@ -585,10 +678,7 @@ ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::strin
         const int error = errno;
         const bool notAFile = error == EINVAL || error == EISDIR;
         const bool refused = error == ELOOP || error == kNotOpenedWithoutProc;
-        SetFileReason(why, error == ELOOP                   ? FileReason::Of(EFileReason::kLinkAtName)
-                           : error == kNotOpenedWithoutProc ? FileReason::Of(EFileReason::kWithoutProc)
-                           : notAFile                       ? FileReason::Of(EFileReason::kNotAFile)
-                                                            : CantOpen(folder, name, error));
+        SetFileReason(why, WhyNotOpened(folder, name, error));
         if (error == ENOENT)
             return ETrust::kMissing;
         return refused || notAFile ? ETrust::kNotTrusted : ETrust::kUnreadable;

@@ -65,6 +65,7 @@ constexpr const char* kWriteTestName = ".write-test";  // see CanCreateFilesAt
 // A new empty file at the name, open for reading and writing; -1 with errno EEXIST when anything
 // (a file, a link) holds the name already.
 int CreateExclusive(const std::string& path, unsigned mode = 0666);
+int CreateExclusiveAt(int folder, const std::string& name, unsigned mode = 0666);
 // A new empty file, open for writing, in place of whatever held the name (a file, a link, nothing):
 // made as a temporary file and renamed over it. -1 with the reason in `why`. `replacedLink` as in
 // WriteOptions.
@@ -99,8 +100,8 @@ enum class ELinks {
 enum class ERead {
     kRead,        // read whole into `out`, within maxSize
     kMissing,     // nothing stands at the name (or a link leads nowhere)
-    kLink,        // a link that is not followed (or a hard link someone else may have made, or a file
-                  // not opened without /proc); `why` says which
+    kLink,        // a link that is not followed (or a hard link someone else may have made, a file
+                  // not opened without /proc, or one not this user's alone: ReadOwnFileAt); `why` says which
     kNotAFile,    // a folder, a device or a pipe
     kUnreadable,  // it can't be opened or read (the system's error in `why`, with its owner where
                   // that is another user)
@@ -138,6 +139,20 @@ ERead ReadFileAt(int folder, const std::string& name, std::vector<std::uint8_t>&
 // full folder.
 bool CanCreateFilesAt(int folder, std::string* why = nullptr);
 int OpenOwnFileAt(int folder, const std::string& name, int flags);  // see OpenOwnFile
+// Why the name in the folder was not opened by the calls here, from their errno: a link at its
+// name, /proc missing, not a regular file, or the system's error (with the owner where that is
+// another user).
+FileReason WhyNotOpened(int folder, const std::string& name, int error);
+// A folder for what is this user's alone (the feedback client's settings), open: the folder above
+// is opened as the path names it, the last part without following a link, and made first (0700)
+// where missing with `create`. Refused where another user's folder (root's is the system's) or one
+// others may write and that is not sticky (LetsOthersChange): -1 with errno EACCES. -1 with errno
+// ELOOP for a link at its name, and the system's otherwise; `why` says which.
+int OpenOwnFolder(const std::string& path, bool create, FileReason* why = nullptr);
+// As ReadFileAt with ELinks::kNever, of a file that must be this user's alone: another user's
+// file, root's too, or one that others may write is not taken (kLink, `why` saying which).
+ERead ReadOwnFileAt(int folder, const std::string& name, std::vector<std::uint8_t>& out, std::size_t maxSize,
+                    FileReason* why = nullptr);
 // Removes a regular file of this user's (a link or another user's file stays); false otherwise.
 bool RemoveOwnFileAt(int folder, const std::string& name);
 bool RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to);  // replaces `to`

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "FeedbackTestFolder.h"
 #include "feedback/DataLibraryWriter.h"
 
@@ -263,5 +265,7 @@ TEST(DataLibrary, MissingOrNonElfFilesAreRefused)
     EXPECT_FALSE(DataLibrary::LoadIni(folder.File("missing.so"), text));
     EXPECT_FALSE(DataLibrary::LoadIni(folder.Write("plain.so", kIni), text));
     EXPECT_FALSE(DataLibrary::LoadIni(folder.Write("empty.so", std::string()), text));
+    ASSERT_EQ(::mkfifo(folder.File("pipe.so").c_str(), 0600), 0);
+    EXPECT_FALSE(DataLibrary::LoadIni(folder.File("pipe.so"), text));  // not waited on
     EXPECT_TRUE(text.empty());
 }

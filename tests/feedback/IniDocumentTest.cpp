@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 #include "FeedbackTestFolder.h"
 #include "feedback/WideText.h"
 
@@ -71,12 +73,15 @@ TEST(IniDocument, Utf8AndLatin1TextBothRead)
     EXPECT_EQ(document.Find(u"Options", u"BuildConfig"), u"Caf\u00E9");
 }
 
-TEST(IniDocument, MissingFileLeavesAnEmptyDocumentAndEmptyPathFails)
+TEST(IniDocument, MissingFileOrAPipeLeavesAnEmptyDocumentAndEmptyPathFails)
 {
     FeedbackTestFolder folder;
     IniDocument document;
     EXPECT_FALSE(document.LoadFile(""));
     EXPECT_TRUE(document.LoadFile(folder.File("missing.ini")));
+    EXPECT_TRUE(document.SectionNames().empty());
+    ASSERT_EQ(::mkfifo(folder.File("pipe.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(document.LoadFile(folder.File("pipe.ini")));  // not waited on
     EXPECT_TRUE(document.SectionNames().empty());
     EXPECT_TRUE(document.LoadFile(folder.Write("x.ini", std::string("[S]\nk=v\n"))));
     EXPECT_EQ(document.Find(u"S", u"k"), u"v");

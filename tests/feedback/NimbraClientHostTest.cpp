@@ -3,14 +3,22 @@
 // against the local service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LocalSoapServer.h"
 #include "NimbraClientHost.h"
 #include "SoapRequestText.h"
+#include "support/LoadAllowance.h"
 
 namespace {
 
@@ -69,6 +77,7 @@ public:
     NimbraClientHost* operator->() { return &m_host; }
     std::vector<LocalSoapServer::Request> Requests() const { return m_server.Requests(); }
     std::string Registry() const { return FileText(m_host.RegistryPath()); }
+    std::string File(const std::string& name) const { return m_folder.File(name); }
 
     std::uint8_t Create(std::uint32_t flags, std::uint32_t version = 0x10006)
     {
@@ -93,6 +102,46 @@ private:
     bool m_bReady = false;
 };
 
+// One entry of a config folder: 'd' a folder, 'f' a file holding `text`, 'l' a link to `text`, 'p' a FIFO;
+// the user's own, or another user's.
+struct Entry {
+    char kind;
+    const char* name;
+    mode_t mode;
+    const char* text = "";
+    bool his = false;
+};
+
+void Make(const std::string& config, const Entry& e)
+{
+    const std::filesystem::path path = config + "/" + e.name;
+    std::filesystem::create_directories(e.kind == 'd' ? path : path.parent_path());
+    if (e.kind == 'f')
+        std::ofstream(path) << e.text;
+    if (e.kind == 'l')
+        std::filesystem::create_symlink(e.text, path);
+    if (e.kind == 'p')
+        (void)::mkfifo(path.c_str(), e.mode);
+    const uid_t owner = e.his ? 65534 : ::geteuid();
+    EXPECT_TRUE((e.kind == 'l' || ::chmod(path.c_str(), e.mode) == 0) && ::lchown(path.c_str(), owner, owner) == 0)
+        << path;
+}
+
+// Every entry under the folder (kind and mode, owner; a file's inode and bytes, a link's target).
+std::set<std::string> Snapshot(const std::string& folder)
+{
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat st{};
+        ::lstat(entry.path().c_str(), &st);
+        entries.insert(entry.path().string() + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) +
+                       " " + (S_ISLNK(st.st_mode)   ? std::filesystem::read_symlink(entry.path()).string()
+                              : S_ISREG(st.st_mode) ? std::to_string(st.st_ino) + " " + FileText(entry.path())
+                                                    : std::string()));
+    }
+    return entries;
+}
+
 const char* const kGameKeyLine =
     "[Software\\Quenlo Games\\Feedback Services\\1.0\\Games\\0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9]";
 
@@ -109,13 +158,14 @@ TEST(NimbraClientHost, OrdinalsOneToTwentyOneAndTheDialogOrdinalBindAndOthersAre
     }
 }
 
-TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndTheRegistryUpdated)
+TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndHerAnswerKeptForTheNext)
 {
     HostSession s;
     ASSERT_TRUE(s.Ready());
     HostDialogState dialogs;
     const NimbraDialogHandlers handlers = dialogs.Handlers();
     s->SetDialogHandlers(&handlers);
+    Make(s.File("config"), {'d', "", 01777});  // a config folder others share
     ASSERT_EQ(s.Create(0), 1);
     ASSERT_EQ(s->IsSessionEnabled(), 1);
     EXPECT_EQ(s->CreateSession(nullptr), 1);  // a second call keeps the first session
@@ -163,6 +213,14 @@ TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndTheRegi
     EXPECT_NE(registry.find("\"First Run\"=qword:"), std::string::npos);
     // The server's "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0" in the GUID's memory form.
     EXPECT_NE(registry.find("\"User\"=hex:3C,2D,1E,0F,5A,4B,78,69,87,96,A5,B4,C3,D2,E1,F0"), std::string::npos);
+
+    // Her own folder, made hers alone, keeps her answer: the next session uploads without asking.
+    EXPECT_EQ(std::filesystem::status(s.File("config/NimbraClient")).permissions(), std::filesystem::perms::owner_all);
+    ASSERT_EQ(s.Create(SessionFlags::NO_DXDIAG), 1);
+    s->EndSessionAndSend(u"quit");
+    EXPECT_EQ(dialogs.consentAsked.load(), 1);
+    EXPECT_EQ(Methods(s.Requests()).back(), "EndSessionNow");
+    EXPECT_GT(s.Requests().size(), requests.size());
 }
 
 TEST(NimbraClientHost, UnattendedAndUncompressedSessionsAskNothingAndSendPlainXml)
@@ -290,4 +348,60 @@ TEST(NimbraClientHost, NullEmptyAndVeryLongArgumentsNeverCrashAndKeepTheLibraryI
               (std::vector<std::string>{"BeginSession", "RecordSessionEventsChunkNow", "EndSessionNow"}));
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>player=***"), 8 * 3);  // ordinals 11-18 put the player first
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>" + std::string(kNimbraMaxCustomParams - 1, ';') + "</Params>"), 1);
+}
+
+// Settings that are not hers alone, or not a file, are not her answer: the session is refused at once (the
+// settings can't be used), nothing is sent and nothing in the config folder changes or is made.
+TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChangeNothing)
+{
+    const std::string hisYes = std::string("[Software\\Quenlo Games\\Feedback Services\\1.0]\n") + kGameKeyLine +
+                               "\n\"Enabled\"=dword:00000001\n";
+    const std::pair<const char*, std::vector<Entry>> cases[] = {
+        {"another user's folder in her shared config folder, holding his yes",
+         {{'d', "", 01777}, {'d', "NimbraClient", 0777, "", true},
+          {'f', "NimbraClient/registry.txt", 0644, hisYes.c_str(), true}}},
+        {"her own link at the settings folder",
+         {{'d', "elsewhere", 0700}, {'f', "elsewhere/registry.txt", 0600, "; hers\n"},
+          {'l', "NimbraClient", 0, "elsewhere"}}},
+        {"another user's link at the settings folder in her shared config folder",
+         {{'d', "", 01777}, {'d', "his", 0755, "", true}, {'l', "NimbraClient", 0, "his", true}}},
+        {"a dangling link at the lock",
+         {{'d', "NimbraClient", 0700}, {'l', "NimbraClient/registry.txt.lock", 0, "../made-by-lock"}}},
+        {"a FIFO at the settings file",  // the lock as an earlier session left it
+         {{'d', "NimbraClient", 0700}, {'f', "NimbraClient/registry.txt.lock", 0600},
+          {'p', "NimbraClient/registry.txt", 0600}}},
+        {"a link to /dev/zero at the settings file",
+         {{'d', "NimbraClient", 0700}, {'f', "NimbraClient/registry.txt.lock", 0600},
+          {'l', "NimbraClient/registry.txt", 0, "/dev/zero"}}},
+    };
+    for (const auto& [what, entries] : cases) {
+        SCOPED_TRACE(what);
+        if (::geteuid() != 0 && std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.his; }))
+            continue;  // only root makes another user's files
+        HostSession s;
+        ASSERT_TRUE(s.Ready());
+        HostDialogState dialogs;
+        dialogs.consent = 207;  // she would say no
+        const NimbraDialogHandlers handlers = dialogs.Handlers();
+        s->SetDialogHandlers(&handlers);
+        const std::string config = s.File("config");
+        for (const Entry& e : entries)
+            Make(config, e);
+        const std::set<std::string> before = Snapshot(config);
+
+        auto created = std::async(std::launch::async, [&s] { return s.Create(0); });
+        if (created.wait_for(ClockAllowance(std::chrono::seconds(5))) == std::future_status::timeout) {
+            ADD_FAILURE() << "CreateSession still waits";
+            const int writer = ::open((config + "/NimbraClient/registry.txt").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);  // lets a reader held by a FIFO go
+        }
+        const std::uint8_t admitted = created.get();
+        EXPECT_EQ(admitted, 0);
+        if (admitted == 1)
+            s->EndSessionAndSend(u"quit");
+        EXPECT_TRUE(s.Requests().empty());
+        EXPECT_EQ(dialogs.consentAsked.load(), 0);
+        EXPECT_EQ(Snapshot(config), before);
+    }
 }

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "FeedbackTestFolder.h"
 
 namespace {
@@ -98,18 +101,37 @@ TEST(RegistryStore, MalformedLinesAreSkippedAndGoodOnesKeptOnWrite)
     EXPECT_EQ(store.ReadDword(u"Other", u"X"), 7u);
 }
 
-TEST(RegistryStore, AFileTooLargeToReadIsNeverOverwritten)
+// Settings not read whole, or not hers alone, are never replaced: a write would drop what was never read, or
+// put her answer where others may change it.
+TEST(RegistryStore, AFileNotReadWholeOrNotHersAloneIsNeitherReadNorOverwritten)
 {
-    FeedbackTestFolder folder;
-    std::string text = "[Keep]\n\"B\"=dword:0000002a\n";
-    text += std::string(RegistryStore::kMaxFileBytes, ';');
-    const std::string path = folder.Write("registry.txt", text);
-    RegistryStore store(path);
-    EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
-    EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));
-    EXPECT_FALSE(store.CreateKey(u"Other"));
-    EXPECT_FALSE(store.Delete(u"Keep", u"B"));
-    EXPECT_EQ(std::filesystem::file_size(path), text.size());
+    struct Case {
+        const char* what;
+        std::size_t padding;
+        uid_t owner;
+        mode_t fileMode, folderMode;
+    } const cases[] = {
+        {"too large", RegistryStore::kMaxFileBytes, ::geteuid(), 0600, 0700},
+        {"another user's", 0, 65534, 0600, 0700},
+        {"one others may write", 0, ::geteuid(), 0666, 0700},
+        {"in a folder others may write", 0, ::geteuid(), 0600, 0777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FeedbackTestFolder folder;
+        std::filesystem::create_directory(folder.File("cfg"));
+        const std::string text = "[Keep]\n\"B\"=dword:0000002a\n" + std::string(c.padding, ';');
+        const std::string path = folder.Write("cfg/registry.txt", text);
+        if (::chown(path.c_str(), c.owner, c.owner) != 0)
+            continue;  // only root gives a file to another user
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode) | ::chmod(folder.File("cfg").c_str(), c.folderMode), 0);
+        RegistryStore store(path);
+        EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
+        EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));
+        EXPECT_FALSE(store.CreateKey(u"Other"));
+        EXPECT_FALSE(store.Delete(u"Keep", u"B"));
+        EXPECT_EQ(FileText(path), text);
+    }
 }
 
 TEST(RegistryStore, RandomFilesNeverCrashTheReader)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -60,9 +61,10 @@ private:
     std::string m_oldPath;
 };
 
-std::string Utf8(const char16_t* text)
+// A row as the list shows it, and so as zenity prints it when it is chosen.
+std::string Shown(const char16_t* row)
 {
-    return WideText::ToUtf8(text);
+    return WideText::ToUtf8(DesktopDialogs::Wrap(row));
 }
 
 // Each case under each way a host may set SIGCHLD.
@@ -86,8 +88,8 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Utf8(DialogTexts::kConsentYes), 0, 206},
-        {Utf8(DialogTexts::kConsentNo), 0, 207},
+        {Shown(DialogTexts::kConsentYes), 0, 206},
+        {Shown(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
     };
     for (const auto& [host, c] : Pairs(cases)) {
@@ -100,8 +102,31 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
         EXPECT_NE(args.find("<b>Help Improve A &amp; B</b>"), std::string::npos);  // markup made plain
-        EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_NE(args.find("TRUE\n" + Shown(DialogTexts::kConsentYes)), std::string::npos);
     }
+}
+
+// zenity widens a window to the longest line of its text or rows: every line the dialogs give it, of a long
+// game name too, keeps within the columns of an 800-pixel window.
+TEST(DesktopDialogs, EveryLineOfEveryDialogFitsAnEightHundredPixelWindow)
+{
+    FakeDesktop desktop("", 1);
+    DesktopDialogs dialogs;
+    EXPECT_EQ(dialogs.AskConsent(u"Help Improve " + std::u16string(100, u'W') + u" & Sons", 0), 0);
+    EXPECT_EQ(dialogs.ConfirmCancel(), 207);
+    EXPECT_EQ(dialogs.OfferBeta(u""), 1);
+    dialogs.ShowMessage(u"Thank you!", DialogTexts::String(DialogTexts::kOptOutMessage));
+    std::istringstream args(desktop.Args());
+    int lines = 0;
+    for (std::string line; std::getline(args, line); ++lines) {
+        // Characters as shown: the option's name and markup aside, one for each UTF-8 sequence.
+        for (const std::string markup : {"--text=", "<b>", "</b>", "amp;"})
+            for (std::size_t at; (at = line.find(markup)) != std::string::npos;)
+                line.erase(at, markup.size());
+        const auto shown = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(static_cast<std::size_t>(shown), DesktopDialogs::kTextColumns) << line;
+    }
+    EXPECT_GT(lines, 40);
 }
 
 TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
@@ -112,9 +137,9 @@ TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Utf8(DialogTexts::kCancelSession), 0, 206},
-        {Utf8(DialogTexts::kCancelOptOut), 0, 208},
-        {Utf8(DialogTexts::kCancelContinue), 0, 207},
+        {Shown(DialogTexts::kCancelSession), 0, 206},
+        {Shown(DialogTexts::kCancelOptOut), 0, 208},
+        {Shown(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
     };
     for (const auto& [host, c] : Pairs(cases)) {

@@ -53,7 +53,7 @@ public:
     bool Open(std::u16string_view title, std::u16string_view notice) override
     {
         m_title = Utf8(title);
-        m_notice = Markup(notice);
+        m_notice = Utf8(DesktopDialogs::Wrap(notice));
         return Launch(true);
     }
     void Update(const ProgressState& state) override
@@ -72,7 +72,11 @@ public:
         const int percent = static_cast<int>(std::lround(std::fmin(1.0, std::fmax(0.0, state.Fraction)) * 100.0));
         const std::string dots(static_cast<std::size_t>(state.Dots), '.');
         (void)m_window.Send(std::to_string(std::min(percent, 99)));  // 100 would let zenity close itself
-        (void)m_window.Send("# " + Utf8(state.Status) + " " + dots);
+        // A "#" line replaces the whole text, so it carries the notice too, its line ends escaped.
+        std::string text;
+        for (char c : m_notice + "\n" + Utf8(state.Status) + " " + dots)
+            text += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+        (void)m_window.Send("# " + text);
     }
     bool TakeCancelRequest() override
     {
@@ -91,7 +95,8 @@ public:
 private:
     bool Launch(bool cancelEnabled)
     {
-        std::vector<std::string> args = {"--progress", "--title=" + m_title, "--text=" + m_notice, "--percentage=0",
+        std::vector<std::string> args = {"--progress", "--title=" + m_title,
+                                         "--text=" + ZenityProcess::EscapeMarkup(m_notice), "--percentage=0",
                                          "--width=420"};
         if (!cancelEnabled)
             args.push_back("--no-cancel");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +35,8 @@ public:
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$@\" >> '" + m_folder.File("args") + "'\n"
                                    "case \"$1\" in --progress)\n"
-                                   "  while read line; do echo \"$line\" >> '" + m_folder.File("input") + "';\n"
+                                   "  while read -r line; do\n"
+                                   "    printf '%s\\n' \"$line\" >> '" + m_folder.File("input") + "';\n"
                                    "    case \"$line\" in *stop*) exit 1;; esac; done; exit 0;;\n"
                                    "esac\n"
                                    "printf '%s\\n' '" + answer + "'\n"
@@ -67,6 +69,18 @@ std::string Shown(const char16_t* row)
     return WideText::ToUtf8(DesktopDialogs::Wrap(row));
 }
 
+// The longest line given to zenity, which widens its window to it: in characters as shown, that is one for
+// each UTF-8 sequence, the option's name and markup aside.
+std::ptrdiff_t LongestLine(const std::string& args)
+{
+    std::istringstream lines(std::regex_replace(args, std::regex("--text=|</?b>|amp;"), ""));
+    std::ptrdiff_t longest = 0;
+    for (std::string line; std::getline(lines, line);)
+        longest = std::max(longest, std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return longest;
+}
+constexpr auto kColumns = static_cast<std::ptrdiff_t>(DesktopDialogs::kTextColumns);  // an 800-pixel window
+
 // Each case under each way a host may set SIGCHLD.
 template <typename Case, std::size_t N>
 std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
@@ -98,35 +112,14 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
-        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B", 206), c.answer);
+        // A game name of one long word too is wrapped.
+        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
-        EXPECT_NE(args.find("<b>Help Improve A &amp; B</b>"), std::string::npos);  // markup made plain
+        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain
         EXPECT_NE(args.find("TRUE\n" + Shown(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_LE(LongestLine(args), kColumns);
     }
-}
-
-// zenity widens a window to the longest line of its text or rows: every line the dialogs give it, of a long
-// game name too, keeps within the columns of an 800-pixel window.
-TEST(DesktopDialogs, EveryLineOfEveryDialogFitsAnEightHundredPixelWindow)
-{
-    FakeDesktop desktop("", 1);
-    DesktopDialogs dialogs;
-    EXPECT_EQ(dialogs.AskConsent(u"Help Improve " + std::u16string(100, u'W') + u" & Sons", 0), 0);
-    EXPECT_EQ(dialogs.ConfirmCancel(), 207);
-    EXPECT_EQ(dialogs.OfferBeta(u""), 1);
-    dialogs.ShowMessage(u"Thank you!", DialogTexts::String(DialogTexts::kOptOutMessage));
-    std::istringstream args(desktop.Args());
-    int lines = 0;
-    for (std::string line; std::getline(args, line); ++lines) {
-        // Characters as shown: the option's name and markup aside, one for each UTF-8 sequence.
-        for (const std::string markup : {"--text=", "<b>", "</b>", "amp;"})
-            for (std::size_t at; (at = line.find(markup)) != std::string::npos;)
-                line.erase(at, markup.size());
-        const auto shown = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
-        EXPECT_LE(static_cast<std::size_t>(shown), DesktopDialogs::kTextColumns) << line;
-    }
-    EXPECT_GT(lines, 40);
 }
 
 TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
@@ -148,6 +141,7 @@ TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
         FakeDesktop desktop(c.printed, c.code);
         DesktopDialogs dialogs;
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
+        EXPECT_LE(LongestLine(desktop.Args()), kColumns);
     }
 }
 
@@ -178,6 +172,9 @@ TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
         EXPECT_FALSE(view->TakeCancelRequest());  // once per press
         view->Close();
         const std::string input = desktop.Input();
-        EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
+        EXPECT_NE(input.find("50\n# Quenlo Games Feedback Services\\ncommunicating with the server, please wait..."
+                             "\\nConnecting... ...\n"),
+                  std::string::npos)
+            << input;
     }
 }

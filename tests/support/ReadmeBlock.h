@@ -5,16 +5,14 @@
 #include <fstream>
 #include <string>
 
-// The first fenced block of a README section (its "## " line) whose opening fence is exactly `fence`
-// ("```" for a block that names no language, "```ini" for one in INI), without its fences; empty
-// when there is none.
+// The first fenced block of a README section ("## " line) opened by exactly `fence` ("```" for a block
+// that names no language, "```ini" for an INI file), without its fences; empty when there is none.
 inline std::string ReadmeBlock(const std::string& section, const std::string& fence)
 {
-    // CTest names the source tree; run by hand, the tree is the one this header sits in.
-    const char* source = std::getenv("SOL_SOURCE_DIR");
-    const std::filesystem::path root =
-        source != nullptr ? std::filesystem::path(source) : std::filesystem::path(__FILE__).parent_path() / "../..";
-    std::ifstream readme(root / "README.md");
+    const char* source = std::getenv("SOL_SOURCE_DIR");  // set by CTest; else the tree of this header
+    const std::string root =
+        source != nullptr ? source : std::filesystem::path(__FILE__).parent_path().string() + "/../..";
+    std::ifstream readme(root + "/README.md");
     std::string line, block;
     for (bool inSection = false, fenced = false, wanted = false; std::getline(readme, line);) {
         if (!fenced && line.rfind("## ", 0) == 0)

@@ -12,8 +12,7 @@
 // extension ".ini", so "libNimbraClient.ini" beside "libNimbraClient.so"; an empty one will do. In its
 // stead may stand a data library made from such a file by MakeFeedbackData: the one file
 // "libNimbraClientData-*.so" there, or with several, "libNimbraClientData-<host program's name>.so".
-// The report helper "NimbraSysReport" beside it writes the machine report; without it the report
-// only says that it could not be made.
+// The report helper "NimbraSysReport" beside it writes the machine report; without it none is sent.
 //
 // Rules for hosts: the calls may come from any thread, but never two at once. An overlapping call,
 // or a failure caught inside the library, puts it out of service for the rest of the process: from

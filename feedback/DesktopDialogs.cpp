@@ -19,23 +19,33 @@ std::string Utf8(std::u16string_view text)
     return WideText::ToUtf8(text);
 }
 
+// A text as zenity shows it: wrapped, with "&" and "<" kept plain.
 std::string Markup(std::u16string_view text)
 {
-    return ZenityProcess::EscapeMarkup(Utf8(text));
+    return ZenityProcess::EscapeMarkup(Utf8(DesktopDialogs::Wrap(text)));
 }
 
-// A radio list; the chosen row's text, or none when the window was closed.
-bool ChooseRow(const std::string& title, const std::string& text, const std::vector<std::u16string>& rows,
-               int checked, std::string& chosen)
+constexpr int kClosed = -2;    // the window was closed (Cancel or the close box)
+constexpr int kNoChoice = -1;  // "OK" without a row chosen
+
+// A radio list of wrapped rows: the index of the chosen row, kNoChoice or kClosed.
+int ChooseRow(const std::string& title, const std::string& text, const std::vector<std::u16string>& rows,
+              int checked)
 {
     std::vector<std::string> args = {"--list", "--radiolist", "--title=" + title, "--text=" + text,
                                      "--column=", "--column=Answer", "--print-column=2", "--hide-header",
                                      "--width=640", "--height=560", "--ok-label=OK"};
+    std::vector<std::string> shown;
     for (std::size_t k = 0; k < rows.size(); ++k) {
+        shown.push_back(Utf8(DesktopDialogs::Wrap(rows[k])));
         args.push_back(static_cast<int>(k) == checked ? "TRUE" : "FALSE");
-        args.push_back(Utf8(rows[k]));
+        args.push_back(shown.back());
     }
-    return ZenityProcess::RunModal(args, chosen) == 0;
+    std::string chosen;
+    if (ZenityProcess::RunModal(args, chosen) != 0)
+        return kClosed;
+    const auto row = std::find(shown.begin(), shown.end(), chosen);
+    return row == shown.end() ? kNoChoice : static_cast<int>(row - shown.begin());
 }
 
 class ZenityProgressView : public ProgressView {
@@ -43,7 +53,7 @@ public:
     bool Open(std::u16string_view title, std::u16string_view notice) override
     {
         m_title = Utf8(title);
-        m_notice = Markup(notice);
+        m_notice = Utf8(DesktopDialogs::Wrap(notice));
         return Launch(true);
     }
     void Update(const ProgressState& state) override
@@ -62,7 +72,11 @@ public:
         const int percent = static_cast<int>(std::lround(std::fmin(1.0, std::fmax(0.0, state.Fraction)) * 100.0));
         const std::string dots(static_cast<std::size_t>(state.Dots), '.');
         (void)m_window.Send(std::to_string(std::min(percent, 99)));  // 100 would let zenity close itself
-        (void)m_window.Send("# " + Utf8(state.Status) + " " + dots);
+        // A "#" line replaces the whole text, so it carries the notice too, its line ends escaped.
+        std::string text;
+        for (char c : m_notice + "\n" + Utf8(state.Status) + " " + dots)
+            text += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+        (void)m_window.Send("# " + text);
     }
     bool TakeCancelRequest() override
     {
@@ -81,7 +95,8 @@ public:
 private:
     bool Launch(bool cancelEnabled)
     {
-        std::vector<std::string> args = {"--progress", "--title=" + m_title, "--text=" + m_notice, "--percentage=0",
+        std::vector<std::string> args = {"--progress", "--title=" + m_title,
+                                         "--text=" + ZenityProcess::EscapeMarkup(m_notice), "--percentage=0",
                                          "--width=420"};
         if (!cancelEnabled)
             args.push_back("--no-cancel");
@@ -103,19 +118,40 @@ bool DesktopDialogs::Available()
     return ZenityProcess::Available();
 }
 
+std::u16string DesktopDialogs::Wrap(std::u16string_view text)
+{
+    std::u16string wrapped;
+    for (;;) {
+        const std::size_t end = std::min(text.find(u'\n'), text.size());
+        std::u16string_view line = text.substr(0, end);
+        while (line.size() > kTextColumns) {
+            std::size_t cut = line.rfind(u' ', kTextColumns);
+            const bool atSpace = cut != std::u16string_view::npos && cut > 0;
+            const char16_t last = line[kTextColumns - 1];
+            if (!atSpace)  // a long word is cut anywhere but between the halves of a surrogate pair
+                cut = kTextColumns - (last >= 0xD800 && last <= 0xDBFF ? 1 : 0);
+            wrapped.append(line.substr(0, cut)).push_back(u'\n');
+            line.remove_prefix(atSpace ? cut + 1 : cut);
+        }
+        wrapped.append(line);
+        if (end == text.size())
+            return wrapped;
+        wrapped.push_back(u'\n');
+        text.remove_prefix(end + 1);
+    }
+}
+
 std::int32_t DesktopDialogs::AskConsent(std::u16string_view heading, std::int32_t preselected)
 {
     const std::string text = "<b>" + Markup(heading) + "</b>\n\n" + Markup(DialogTexts::kConsentBody);
     const std::vector<std::u16string> rows = {DialogTexts::kConsentYes, DialogTexts::kConsentNo};
     for (;;) {
-        std::string chosen;
-        if (!ChooseRow(Utf8(DialogTexts::kConsentTitle), text, rows, preselected == DialogTexts::kYes ? 0 : -1,
-                       chosen))
+        const int row =
+            ChooseRow(Utf8(DialogTexts::kConsentTitle), text, rows, preselected == DialogTexts::kYes ? 0 : -1);
+        if (row == kClosed)
             return DialogTexts::kNoAnswer;
-        if (chosen == Utf8(rows[0]))
-            return DialogTexts::kYes;
-        if (chosen == Utf8(rows[1]))
-            return DialogTexts::kNo;
+        if (row != kNoChoice)
+            return row == 0 ? DialogTexts::kYes : DialogTexts::kNo;
         // "OK" without a choice: the question stays until one is made.
     }
 }
@@ -136,12 +172,10 @@ std::int32_t DesktopDialogs::ConfirmCancel()
 {
     const std::vector<std::u16string> rows = {DialogTexts::kCancelContinue, DialogTexts::kCancelSession,
                                               DialogTexts::kCancelOptOut};
-    std::string chosen;
-    if (!ChooseRow(Utf8(DialogTexts::kCancelTitle), Markup(DialogTexts::kCancelQuestion), rows, 1, chosen))
-        return DialogTexts::kNo;
-    if (chosen == Utf8(rows[1]))
+    const int row = ChooseRow(Utf8(DialogTexts::kCancelTitle), Markup(DialogTexts::kCancelQuestion), rows, 1);
+    if (row == 1)
         return DialogTexts::kYes;
-    if (chosen == Utf8(rows[2]))
+    if (row == 2)
         return DialogTexts::kOptOut;
     return DialogTexts::kNo;
 }

@@ -1,14 +1,26 @@
 // NimbraClient.h: what a host program needs to load libNimbraClient.so and call it.
 // The library exports one symbol, NimbraClient_GetProcByOrdinal; every call is bound through it by
-// ordinal (the table below), the way a Windows host binds the client's exports by ordinal only.
+// ordinal (the table below), the way a Windows host binds the client's exports by ordinal only:
+// ordinals 1 to 21 are the client's calls, and ordinal 100 hands it the host's own dialogs.
 //
 //   void* lib = dlopen("libNimbraClient.so", RTLD_NOW | RTLD_LOCAL);
 //   auto lookup = (NimbraGetProcByOrdinalFn)dlsym(lib, "NimbraClient_GetProcByOrdinal");
 //   auto create = (NimbraCreateSessionFn)lookup(1);
 //
+// What must stand beside the library: its configuration, or CreateSession answers 0 every time and
+// says nothing. That is a file named as the library's own file (a link to it followed) with the
+// extension ".ini", so "libNimbraClient.ini" beside "libNimbraClient.so"; an empty one will do. In its
+// stead may stand a data library made from such a file by MakeFeedbackData: the one file
+// "libNimbraClientData-*.so" there, or with several, "libNimbraClientData-<host program's name>.so".
+// The report helper "NimbraSysReport" beside it writes the machine report; without it none is sent.
+//
 // Rules for hosts: the calls may come from any thread, but never two at once. An overlapping call,
 // or a failure caught inside the library, puts it out of service for the rest of the process: from
-// then on no call does anything and IsSessionEnabled answers 0. Strings are NUL-terminated UTF-16.
+// then on no call does anything and IsSessionEnabled answers 0. The dialog handlers of ordinal 100
+// run while CreateSession or EndSessionAndSend is running, the progress ones on the library's own
+// thread: a call to any ordinal from inside a handler (IsSessionEnabled in AskConsent, say) overlaps
+// that call. It does nothing, the library goes out of service, and only the call that was running
+// finishes its work. Strings are NUL-terminated UTF-16.
 // The records (SessionInit, EventFilterInit, LogSettings) are those of ClientRecords.h, in its field
 // order, with the host's natural pointer size.
 #pragma once

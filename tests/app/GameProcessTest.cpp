@@ -6,6 +6,7 @@
 #include "progress/CProfileStore.h"
 #include "support/FileFaults.h"
 #include "support/GameProcess.h"
+#include "support/ReadmeBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -301,24 +302,12 @@ TEST_F(GameProcessTest, HelpAndBadOptionsEndBeforeTheDataFolderIsTouched)
 // read as the README says, and its pictures are written.
 TEST_F(GameProcessTest, TheReadmesInputScriptExamplePlays)
 {
-    const char* source = std::getenv("SOL_SOURCE_DIR");  // set by CTest
-    std::ifstream readme(std::string(source != nullptr ? source : "../../..") + "/README.md");
-    std::string line, script;
+    // The first block of the command line's section that names no language.
+    const std::string script = ReadmeBlock("## The command line", "```");
+    std::istringstream lines(script);
     int lastFrame = 0;
     std::vector<std::string> shots;
-    // The first block of the command line's section that names no language.
-    for (bool section = false, fenced = false, wanted = false; std::getline(readme, line);) {
-        section = section || line == "## The command line";
-        if (line.rfind("```", 0) == 0) {
-            if (wanted)
-                break;
-            fenced = !fenced;
-            wanted = fenced && section && line == "```";
-            continue;
-        }
-        if (!wanted)
-            continue;
-        script += line + "\n";
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         int frame = 0;
         std::string event, name;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -27,7 +29,8 @@ public:
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$@\" >> '" + m_folder.File("args") + "'\n"
                                    "case \"$1\" in --progress)\n"
-                                   "  while read line; do echo \"$line\" >> '" + m_folder.File("input") + "';\n"
+                                   "  while read -r line; do\n"
+                                   "    printf '%s\\n' \"$line\" >> '" + m_folder.File("input") + "';\n"
                                    "    case \"$line\" in *stop*) exit 1;; esac; done; exit 0;;\n"
                                    "esac\n"
                                    "printf '%s\\n' '" + answer + "'\n"
@@ -54,10 +57,23 @@ private:
     std::string m_oldPath;
 };
 
-std::string Utf8(const char16_t* text)
+// A row as the list shows it, and so as zenity prints it when it is chosen.
+std::string Shown(const char16_t* row)
 {
-    return WideText::ToUtf8(text);
+    return WideText::ToUtf8(DesktopDialogs::Wrap(row));
 }
+
+// The longest line given to zenity, which widens its window to it: in characters as shown, that is one for
+// each UTF-8 sequence, the option's name and markup aside.
+std::ptrdiff_t LongestLine(const std::string& args)
+{
+    std::istringstream lines(std::regex_replace(args, std::regex("--text=|</?b>|amp;"), ""));
+    std::ptrdiff_t longest = 0;
+    for (std::string line; std::getline(lines, line);)
+        longest = std::max(longest, std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    return longest;
+}
+constexpr auto kColumns = static_cast<std::ptrdiff_t>(DesktopDialogs::kTextColumns);  // an 800-pixel window
 
 // Each test under each way a host may set SIGCHLD.
 class DesktopDialogsUnderHost : public ::testing::TestWithParam<EHostChildSignal> {
@@ -76,8 +92,8 @@ TEST_P(DesktopDialogsUnderHost, ConsentAnswersFollowTheChosenRowAndAClosedWindow
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Utf8(DialogTexts::kConsentYes), 0, 206},
-        {Utf8(DialogTexts::kConsentNo), 0, 207},
+        {Shown(DialogTexts::kConsentYes), 0, 206},
+        {Shown(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
     };
     for (const Case& c : cases) {
@@ -85,11 +101,13 @@ TEST_P(DesktopDialogsUnderHost, ConsentAnswersFollowTheChosenRowAndAClosedWindow
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
-        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B", 206), c.answer);
+        // A game name of one long word too is wrapped.
+        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
-        EXPECT_NE(args.find("<b>Help Improve A &amp; B</b>"), std::string::npos);  // markup made plain
-        EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain
+        EXPECT_NE(args.find("TRUE\n" + Shown(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_LE(LongestLine(args), kColumns);
     }
 }
 
@@ -101,9 +119,9 @@ TEST_P(DesktopDialogsUnderHost, CancelQuestionGoesOnUnlessAYesIsChosen)
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Utf8(DialogTexts::kCancelSession), 0, 206},
-        {Utf8(DialogTexts::kCancelOptOut), 0, 208},
-        {Utf8(DialogTexts::kCancelContinue), 0, 207},
+        {Shown(DialogTexts::kCancelSession), 0, 206},
+        {Shown(DialogTexts::kCancelOptOut), 0, 208},
+        {Shown(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
     };
     for (const Case& c : cases) {
@@ -111,6 +129,7 @@ TEST_P(DesktopDialogsUnderHost, CancelQuestionGoesOnUnlessAYesIsChosen)
         FakeDesktop desktop(c.printed, c.code);
         DesktopDialogs dialogs;
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
+        EXPECT_LE(LongestLine(desktop.Args()), kColumns);
     }
 }
 
@@ -138,5 +157,8 @@ TEST_P(DesktopDialogsUnderHost, ProgressWindowGetsItsLinesAndReportsItsCancelBut
     EXPECT_FALSE(view->TakeCancelRequest());  // once per press
     view->Close();
     const std::string input = desktop.Input();
-    EXPECT_NE(input.find("50\n# Connecting... ...\n"), std::string::npos) << input;
+    EXPECT_NE(input.find("50\n# Quenlo Games Feedback Services\\ncommunicating with the server, please wait..."
+                         "\\nConnecting... ...\n"),
+              std::string::npos)
+        << input;
 }

@@ -19,6 +19,7 @@
 #include "NimbraClientHost.h"
 #include "SoapRequestText.h"
 #include "support/LoadAllowance.h"
+#include "support/ReadmeBlock.h"
 
 namespace {
 
@@ -65,9 +66,11 @@ std::string FileText(const std::string& path)
     return text.str();
 }
 
+// Beside the library by default: the README's least configuration, as it stands there.
 class HostSession {
 public:
-    explicit HostSession(std::vector<std::string> serverArgs = {}, std::string ini = "[Options]\n")
+    explicit HostSession(std::vector<std::string> serverArgs = {},
+                         std::string ini = ReadmeBlock("## The feedback client", "```ini"))
     {
         m_bReady = m_server.Start(serverArgs) && m_host.Load(m_folder, ini);
         m_url = WideText16(m_server.Url());
@@ -151,11 +154,15 @@ TEST(NimbraClientHost, OrdinalsOneToTwentyOneAndTheDialogOrdinalBindAndOthersAre
 {
     FeedbackTestFolder folder;
     NimbraClientHost host;
-    ASSERT_TRUE(host.Load(folder));
+    ASSERT_TRUE(host.Load(folder, ""));
     for (std::uint32_t ordinal : {0u, 22u, 99u, 101u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(ordinal);
         EXPECT_EQ(host.Lookup(ordinal), nullptr);
     }
+    SessionInit init{};
+    init.Flags = SessionFlags::UNATTENDED_MODE;
+    init.Version = 0x10006;
+    EXPECT_EQ(host.CreateSession(&init), 0);  // nothing stands beside the library
 }
 
 TEST(NimbraClientHost, AWholeSessionArrivesInChunksWithRollupsEscapingAndHerAnswerKeptForTheNext)

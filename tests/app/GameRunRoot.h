@@ -151,6 +151,26 @@ protected:
         return row.empty() ? 0 : row[0];
     }
 
+    // The same points of many pictures the script took, through one engine: a picture by name,
+    // its pixels in the order of the points (0 where it could not be read).
+    std::vector<std::vector<std::uint32_t>> ShotPixels(const std::vector<std::string>& names,
+                                                       const std::vector<ScreenPoint>& points)
+    {
+        std::vector<std::vector<std::uint32_t>> pixels(names.size(), std::vector<std::uint32_t>(points.size(), 0));
+        EnginePtr engine = CreateHeadlessEngine(m_root);
+        for (std::size_t i = 0; engine != nullptr && i < names.size(); ++i) {
+            const HTexture shot = engine->TextureLoad((names[i] + ".png").c_str());
+            for (std::size_t p = 0; p < points.size(); ++p) {
+                if (const std::uint32_t* pixel = engine->TextureLock(shot, true, points[p].x, points[p].y, 1, 1)) {
+                    pixels[i][p] = *pixel;
+                    engine->TextureUnlock(shot);
+                }
+            }
+            engine->TextureFree(shot);
+        }
+        return pixels;
+    }
+
     // Script lines, frames counted from the menu: a left click, a key pressed and let go, capital
     // letters typed by their keys, and the picture kept after a frame.
     static std::string Click(int frame, ScreenPoint at)

@@ -122,11 +122,12 @@ bool CPixGifCodec::Decode(CPixStream* stream)
             return Conclude(stream, request, scan, resumed, read);
         // The bytes after the kept point are not those counted, or going on from it does not fit
         // beside the decodes in flight: as if nothing had been kept.
-        point.reset();
         if (!stream->Seek(frames, 0))
             return false;
         scan = CountFrames(stream, screen);
     }
+    // A fresh decode frees what was kept before it books: it could wait for room only that holds.
+    point.reset();
     Composition comp;
     comp.base = frames;
     if (DecodeFrames(stream, screen, scan, nullptr, comp, request.start, read) != Step::Done)

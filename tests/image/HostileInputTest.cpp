@@ -444,7 +444,12 @@ TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoom
             return 5;
         if (!kSanitized && ResidentKb() > residentBefore + 32 * 1024)
             return 6;  // handed back to the system
-        return 0;
+        // Room for what this thread keeps and no more: asking for an earlier frame, it gives that
+        // up before it waits (else it waits for ever for room that only it holds).
+        if (!DecodesGif(gif, 5))
+            return 7;
+        const CDecodeMemoryBooking rest(kMaxDecodeBytesInFlight - CDecodeMemoryBooking::BytesInFlight());
+        return DecodesGif(gif, 0) ? 0 : 8;
     }, RLIM_INFINITY);
     ASSERT_TRUE(cost.exited);
     EXPECT_EQ(cost.status, 0);

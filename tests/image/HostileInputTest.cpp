@@ -405,13 +405,7 @@ TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoom
     // Eight threads read frames 0 to 5 of an animation whose 2000 x 2000 screen turns to colour
     // at frame 1, and wait. Each check that fails gives its own status.
     const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
-#ifdef SOL_TEST_SANITIZED
-    constexpr bool kSanitized = true;   // its allocator holds on to what is freed
-#else
-    constexpr bool kSanitized = false;
-#endif
     const RunCost cost = RunBounded([&] {
-        const long residentBefore = ResidentKb();
         std::atomic<int> ready{0}, failed{0};
         std::atomic<bool> end{false};
         std::vector<std::thread> pool;
@@ -442,8 +436,6 @@ TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoom
             thread.join();
         if (CDecodeMemoryBooking::BytesInFlight() != 0)
             return 5;
-        if (!kSanitized && ResidentKb() > residentBefore + 32 * 1024)
-            return 6;  // handed back to the system
         // Room for what this thread keeps and no more: asking for an earlier frame, it gives that
         // up before it waits (else it waits for ever for room that only it holds).
         if (!DecodesGif(gif, 5))

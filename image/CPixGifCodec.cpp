@@ -45,6 +45,8 @@ int BppForTable(int size)
 constexpr std::uint64_t kTurnWorkPerPixel = 1;
 // The LZW decoder's tables, read buffer and line, beside the pictures.
 constexpr std::uint64_t kDecoderBytes = 64 * 1024;
+// A decode whose canvas held less frees too little to give back.
+constexpr std::uint64_t kReturnFreedFrom = 4 << 20;
 
 // Where tile `index` of the encoder's grid lies on a screen of width x height.
 bool OnTileGrid(int left, int top, int width, int height, int index, int screenWidth, int screenHeight)
@@ -135,14 +137,17 @@ bool CPixGifCodec::Decode(CPixStream* stream)
     return Conclude(stream, request, scan, comp, read);
 }
 
-// The picture goes to the caller, a copy stays for the next frame where it fits; what the decode
-// freed goes back to the system where decodes run in several threads.
+// The picture goes to the caller, a copy stays for the next frame where it fits; what a large
+// decode freed goes back to the system where decodes run in several threads (asking walks every
+// arena: asked after each, eight threads of small GIFs took 6 to 40 times as long).
 bool CPixGifCodec::Conclude(CPixStream* stream, Request& request, FrameScan& scan, Composition& comp, long read)
 {
     KeepResumePoint(stream, request, scan, comp, read);
+    const bool large = comp.canvas.HeldBytes() >= kReturnFreedFrom;
     const bool done = Finish(comp);
     comp.booking.reset();
-    CDecodeMemoryBooking::ReturnFreedMemory();
+    if (large)
+        CDecodeMemoryBooking::ReturnFreedMemory();
     return done;
 }
 

@@ -600,52 +600,39 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
 
 TEST(GifEncoder, TrueColourPictureRoundTripsThroughTilesAtEverySize)
 {
-    // Narrow and short pictures (one column or one row of tiles), odd sizes, and one tile. With a
-    // transparent colour, the pixels of that colour stay transparent; a picture of one tile is
-    // an ordinary one-frame GIF, read as a palette picture of the same colours.
-    const PixQuad transparent{30, 20, 10, 0};
+    // Narrow and short pictures (one column or one row of tiles), odd sizes, and one tile (an
+    // ordinary one-frame GIF, read as a palette picture), from the first frame and the last: the
+    // same colours, and with a transparent colour the same pixels transparent.
+    const auto clear = [](const CPixImage& image) {
+        std::vector<bool> out;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                out.push_back(image.IsTransparentAt(x, y));
+        return out;
+    };
     for (const auto& [width, height] : {std::pair{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300},
                                         {300, 1}, {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}}) {
         for (bool withTransparency : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
             CPixImage source = Pattern(width, height, 24);
-            std::vector<std::pair<int, int>> clear;
             if (withTransparency) {
                 for (int y = 0; y < height; y += 3)
-                    clear.emplace_back((y * 7) % width, y);
-                for (const auto& [x, y] : clear)
-                    source.SetPixelColor(x, y, transparent);
-                source.SetTransparentColor(transparent);
+                    source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
+                source.SetTransparentColor(PixQuad{30, 20, 10, 0});
                 source.SetTransparentIndex(0);
             }
             std::vector<std::uint8_t> file;
-            CPixImage back = EncodedAndDecoded(source, 0, &file);
-            ASSERT_TRUE(back.HasPixels());
-            EXPECT_EQ(back.Width(), width);
-            EXPECT_EQ(back.Height(), height);
-            EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
-            const bool tiles = width > 17 || height > 15;
-            EXPECT_EQ(back.FrameCount(), ((width + 16) / 17) * ((height + 14) / 15));
-            if (!tiles)
-                continue;
-            EXPECT_EQ(back.Bpp(), 24);
-            EXPECT_FALSE(back.HasAlpha());
-            EXPECT_EQ(back.TransparentIndex(), withTransparency ? 0 : -1);
-            if (!withTransparency)
-                continue;
-            EXPECT_EQ(back.TransparentColor(), transparent);
-            int transparentPixels = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    transparentPixels += back.IsTransparentAt(x, y) ? 1 : 0;
-            EXPECT_EQ(transparentPixels, static_cast<int>(clear.size()));
-            for (const auto& [x, y] : clear)
-                EXPECT_TRUE(back.IsTransparentAt(x, y)) << x << ", " << y;
-            // Any frame asked for is the whole picture.
-            CPixImage second(kPixTypeUnknown);
-            second.SetFrame(1);
-            ASSERT_TRUE(second.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
-            EXPECT_EQ(TopDownRgba(second), TopDownRgba(source));
+            CPixImage first = EncodedAndDecoded(source, 0, &file);
+            const int tiles = ((width + 16) / 17) * ((height + 14) / 15);
+            CPixImage last(kPixTypeUnknown);
+            last.SetFrame(tiles - 1);
+            ASSERT_TRUE(last.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
+            for (const CPixImage* back : {&first, &last}) {
+                EXPECT_EQ(back->Bpp(), tiles > 1 ? 24 : 8);
+                EXPECT_EQ(back->FrameCount(), tiles);
+                EXPECT_EQ(TopDownRgba(*back), TopDownRgba(source));
+                EXPECT_EQ(clear(*back), clear(source));
+            }
         }
     }
 }

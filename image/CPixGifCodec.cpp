@@ -59,18 +59,6 @@ bool OnTileGrid(int left, int top, int width, int height, int index, int screenW
            height == std::min(kGifTileHeight, screenHeight - y);
 }
 
-PixQuad ColourInTable(const std::vector<std::uint8_t>& table, int index)
-{
-    PixQuad c;
-    const std::size_t at = 3 * static_cast<std::size_t>(index);
-    if (index >= 0 && at + 2 < table.size()) {
-        c.red = table[at];
-        c.green = table[at + 1];
-        c.blue = table[at + 2];
-    }
-    return c;
-}
-
 }  // namespace
 
 CPixGifCodec::CPixGifCodec() : CPixImage(kPixTypeGif)
@@ -309,7 +297,7 @@ CPixGifCodec::Step CPixGifCodec::ReadFrame(CPixStream* stream, const Screen& scr
         return Step::Failed;
     }
     comp.last = control;
-    comp.lastTransColour = ColourInTable(table, control.trans);
+    comp.lastTransColour = CPixGifCanvas::ColourOf(&table, control.trans, false);
     return comp.frameIndex++ == comp.frameToRead ? Step::Done : Step::Next;
 }
 

@@ -344,9 +344,6 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
 
 TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
 {
-#ifdef SOL_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
-#endif
     // Three of the worst small JPEG-2000 file and 5 or 13 of a small GIF whose 6500 x 6500 screen
     // turns to colour (253 MB booked) at once, then ordinary pictures: 2.1 and 2.9 GB unbounded.
     const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
@@ -364,6 +361,9 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
     }
     waiting.join();
     EXPECT_TRUE(decoded);
+#ifdef SOL_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
+#endif
     const double boundMb = static_cast<double>(kMaxDecodeBytesInFlight) / (1 << 20);
     for (const int threads : {8, 16}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 // A table's colour of an index, as the palette of an indexed picture has it: a file without any
 // table is read as grey levels, and an index past the end of its table as black, or as white in
 // a frame with a transparent index.
-PixQuad ColourOf(const std::vector<std::uint8_t>* table, int index, bool transparent)
+PixQuad CPixGifCanvas::ColourOf(const std::vector<std::uint8_t>* table, int index, bool transparent)
 {
     PixQuad c;
     if (table == nullptr || table->empty()) {
@@ -17,7 +15,7 @@ PixQuad ColourOf(const std::vector<std::uint8_t>* table, int index, bool transpa
         return c;
     }
     const std::size_t at = 3 * static_cast<std::size_t>(index);
-    if (at + 2 >= table->size()) {
+    if (index < 0 || at + 2 >= table->size()) {
         c.red = c.green = c.blue = transparent ? 255 : 0;
         return c;
     }
@@ -26,8 +24,6 @@ PixQuad ColourOf(const std::vector<std::uint8_t>* table, int index, bool transpa
     c.blue = (*table)[at + 2];
     return c;
 }
-
-}  // namespace
 
 void CPixGifCanvas::Begin(const Screen& screen)
 {

@@ -57,6 +57,8 @@ public:
         PixQuad m_fill;
     };
     static bool Covers(const PixGifFrame& frame, int width, int height);
+    // A table's colour of an index, as a palette picture drawn with it shows it.
+    static PixQuad ColourOf(const std::vector<std::uint8_t>* table, int index, bool transparent);
 
     void Begin(const Screen& screen);                  // before the first frame
     // The frame's indices (a palette image of its size, at the depth of its table) drawn over

@@ -45,6 +45,8 @@ int BppForTable(int size)
 constexpr std::uint64_t kTurnWorkPerPixel = 1;
 // The LZW decoder's tables, read buffer and line, beside the pictures.
 constexpr std::uint64_t kDecoderBytes = 64 * 1024;
+// A decode whose canvas held less frees too little to give back.
+constexpr std::uint64_t kReturnFreedFrom = 4 << 20;
 
 // Where tile `index` of the encoder's grid lies on a screen of width x height.
 bool OnTileGrid(int left, int top, int width, int height, int index, int screenWidth, int screenHeight)
@@ -55,18 +57,6 @@ bool OnTileGrid(int left, int top, int width, int height, int index, int screenW
     const int x = index % columns * kGifTileWidth, y = index / columns * kGifTileHeight;
     return left == x && top == y && width == std::min(kGifTileWidth, screenWidth - x) &&
            height == std::min(kGifTileHeight, screenHeight - y);
-}
-
-PixQuad ColourInTable(const std::vector<std::uint8_t>& table, int index)
-{
-    PixQuad c;
-    const std::size_t at = 3 * static_cast<std::size_t>(index);
-    if (index >= 0 && at + 2 < table.size()) {
-        c.red = table[at];
-        c.green = table[at + 1];
-        c.blue = table[at + 2];
-    }
-    return c;
 }
 
 }  // namespace
@@ -122,11 +112,12 @@ bool CPixGifCodec::Decode(CPixStream* stream)
             return Conclude(stream, request, scan, resumed, read);
         // The bytes after the kept point are not those counted, or going on from it does not fit
         // beside the decodes in flight: as if nothing had been kept.
-        point.reset();
         if (!stream->Seek(frames, 0))
             return false;
         scan = CountFrames(stream, screen);
     }
+    // A fresh decode frees what was kept before it books: it could wait for room only that holds.
+    point.reset();
     Composition comp;
     comp.base = frames;
     if (DecodeFrames(stream, screen, scan, nullptr, comp, request.start, read) != Step::Done)
@@ -134,14 +125,17 @@ bool CPixGifCodec::Decode(CPixStream* stream)
     return Conclude(stream, request, scan, comp, read);
 }
 
-// The picture goes to the caller, a copy stays for the next frame where it fits; what the decode
-// freed goes back to the system where decodes run in several threads.
+// The picture goes to the caller, a copy stays for the next frame where it fits; what a large
+// decode freed goes back to the system where decodes run in several threads (asking walks every
+// arena: asked after each, eight threads of small GIFs took 6 to 40 times as long).
 bool CPixGifCodec::Conclude(CPixStream* stream, Request& request, FrameScan& scan, Composition& comp, long read)
 {
     KeepResumePoint(stream, request, scan, comp, read);
+    const bool large = comp.canvas.HeldBytes() >= kReturnFreedFrom;
     const bool done = Finish(comp);
     comp.booking.reset();
-    CDecodeMemoryBooking::ReturnFreedMemory();
+    if (large)
+        CDecodeMemoryBooking::ReturnFreedMemory();
     return done;
 }
 
@@ -303,7 +297,7 @@ CPixGifCodec::Step CPixGifCodec::ReadFrame(CPixStream* stream, const Screen& scr
         return Step::Failed;
     }
     comp.last = control;
-    comp.lastTransColour = ColourInTable(table, control.trans);
+    comp.lastTransColour = CPixGifCanvas::ColourOf(&table, control.trans, false);
     return comp.frameIndex++ == comp.frameToRead ? Step::Done : Step::Next;
 }
 

@@ -176,7 +176,10 @@ bool CPixGifEncoder::WriteTiles(const CPixImage& image)
                     PixQuad c = image.PixelColor(tx + x, height - 1 - (ty + y), false);
                     c.reserved = 0;
                     tile.SetPaletteQuad(index, c);
-                    tile.SetPixelIndex(x, h - 1 - y, index);
+                    // A pixel of the transparent colour is the transparent index, which every
+                    // reader shows clear (a one-tile picture reads back as a palette picture).
+                    const bool clear = transparent && image.IsTransparentAt(tx + x, height - 1 - (ty + y));
+                    tile.SetPixelIndex(x, h - 1 - y, clear ? 0 : index);
                 }
             }
             tile.SetOffset(tx, ty);

@@ -141,17 +141,12 @@ void CDecodeMemoryBooking::SetReclaimer(void (*reclaim)())
 }
 
 // Asking can cost twice a JPEG-2000 decode that freed millions of small blocks (a file of tiny
-// code-blocks), so a process that decodes on one thread only reuses them. The trim gives back
-// what lies free inside each arena; the free top of a thread's arena goes back only once it passes
-// the trim threshold, which the allocator raises to twice the largest block it has mapped for
-// itself (up to 64 MB a thread): held at the allocator's first value, it goes back as it is freed.
+// code-blocks), so a process that decodes on one thread only reuses them. The allocator's
+// thresholds are the host's to set, not ours.
 // Under a sanitizer the allocator is its own, and glibc's trim walks arenas that were never set up
 // (it crashed there).
 void CDecodeMemoryBooking::ReturnFreedMemory()
 {
-    if (kAllocatorReplaced || !DecodesInManyThreads())
-        return;
-    static const bool held = mallopt(M_TRIM_THRESHOLD, 128 * 1024) != 0;
-    (void)held;
-    malloc_trim(0);
+    if (!kAllocatorReplaced && DecodesInManyThreads())
+        malloc_trim(0);
 }

@@ -142,11 +142,9 @@ TEST(ImageDepth, RaisingTheDepthKeepsColoursAndTurnsPaletteAlphaIntoAPlane)
 
     // Every depth, rows of an odd width: each pixel its palette's colour, an alpha plane as it was.
     for (int bpp : {1, 4, 8}) {
-        SCOPED_TRACE(bpp);
-        const CPixImage source = PatternedImage(13, 3, bpp);
-        CPixImage wide(source);
+        CPixImage wide(PatternedImage(13, 3, bpp));
         ASSERT_TRUE(wide.IncreaseBitDepth(24));
-        EXPECT_EQ(TopDownRgba(wide), TopDownRgba(source));
+        EXPECT_EQ(TopDownRgba(wide), TopDownRgba(PatternedImage(13, 3, bpp))) << bpp;
     }
 }
 

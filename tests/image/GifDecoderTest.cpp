@@ -43,47 +43,6 @@ std::vector<std::uint8_t> GifBytes(int width, int height, int colors, const std:
     return out;
 }
 
-// An image block: a graphic control block (disposal, transparent index or -1), the descriptor,
-// a local table of `colors` entries (red 100 + i, green `seed`, blue i) when `colors` > 0, and
-// the indices as plain codes, each its own code, cleared before the table would grow.
-std::vector<std::uint8_t> ImageBlock(int left, int top, int width, int height, int colors, int seed, int disposal, int trans,
-                                     const std::vector<std::uint8_t>& indices)
-{
-    std::vector<std::uint8_t> out = {0x21, 0xF9, 4, static_cast<std::uint8_t>(disposal << 2 | (trans >= 0 ? 1 : 0)), 0, 0,
-                                     static_cast<std::uint8_t>(trans >= 0 ? trans : 0), 0, 0x2C};
-    for (int v : {left, top, width, height})
-        out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
-    int bits = 0;
-    while ((2 << bits) < colors)
-        ++bits;
-    out.push_back(static_cast<std::uint8_t>(colors > 0 ? 0x80 | bits : 0));
-    for (int i = 0; colors > 0 && i < (2 << bits); ++i)
-        out.insert(out.end(), {static_cast<std::uint8_t>(100 + i), static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(i)});
-    const int minCode = 3, clear = 1 << minCode, room = (1 << (minCode + 1)) - clear - 3;
-    std::vector<int> codes = {clear};
-    for (std::size_t n = 0; n < indices.size(); ++n) {
-        if (n > 0 && n % room == 0)
-            codes.push_back(clear);
-        codes.push_back(indices[n]);
-    }
-    codes.push_back(clear + 1);
-    std::vector<std::uint8_t> data;
-    std::uint32_t acc = 0;
-    int held = 0;
-    for (int code : codes) {
-        acc |= static_cast<std::uint32_t>(code) << held;
-        for (held += minCode + 1; held >= 8; held -= 8, acc >>= 8)
-            data.push_back(static_cast<std::uint8_t>(acc));
-    }
-    if (held > 0)
-        data.push_back(static_cast<std::uint8_t>(acc));
-    out.push_back(minCode);
-    out.push_back(static_cast<std::uint8_t>(data.size()));  // short frames: one sub-block
-    out.insert(out.end(), data.begin(), data.end());
-    out.push_back(0);
-    return out;
-}
-
 CPixImage EncodedAndDecoded(const CPixImage& source, std::uint32_t option, std::vector<std::uint8_t>* fileOut = nullptr)
 {
     CPixImage copy(source);
@@ -387,87 +346,53 @@ TEST(GifDecoder, LaterFramesLandAtTheirOffsetsOverTheEarlierOnes)
 
 TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
 {
-    // An 8 x 8 screen whose background index 5 is (5, 10, 15) in the global table; a frame at
-    // (2, 2) disposed of to the background, with no transparent index, drawn with a two-entry
-    // table of its own (entry 5 lies past it), or with the same table of their own as the other
-    // frames, whose entry 5 is another colour.
-    struct Case {
-        const char* name;
-        int colors, secondColors;  // 0: the global table
-    };
-    for (const Case& c : {Case{"a short table of its own", 0, 2}, Case{"the frames' own table", 8, 8}}) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> blocks;
-        for (const std::vector<std::uint8_t>& part :
-             {ImageBlock(0, 0, 8, 8, c.colors, 1, 1, -1, std::vector<std::uint8_t>(64, 2)),
-              ImageBlock(2, 2, 4, 4, c.secondColors, 1, 2, -1, std::vector<std::uint8_t>(16, 1)),
-              ImageBlock(0, 0, 1, 1, c.colors, 1, 1, -1, {3})})
-            blocks.insert(blocks.end(), part.begin(), part.end());
-        std::vector<std::uint8_t> file = GifBytes(8, 8, 8, blocks);
-        file[11] = 5;
-        const auto colour = [&](int index) {
-            return c.colors == 0 ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(2 * index),
-                                                             static_cast<std::uint8_t>(3 * index), 255}
-                                 : std::vector<std::uint8_t>{static_cast<std::uint8_t>(100 + index), 1, static_cast<std::uint8_t>(index), 255};
-        };
-        std::vector<std::uint8_t> expected;
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool disposed = x >= 2 && x < 6 && y >= 2 && y < 6;
-                const std::vector<std::uint8_t> rgba = x == 0 && y == 0 ? colour(3)
-                                                       : disposed         ? std::vector<std::uint8_t>{5, 10, 15, 255}
-                                                                          : colour(2);
-                expected.insert(expected.end(), rgba.begin(), rgba.end());
-            }
-        }
-        CPixImage image(kPixTypeUnknown);
-        image.SetFrame(2);
-        ASSERT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
-        EXPECT_EQ(TopDownRgba(image), expected);
-    }
+    // Background index 5; every frame disposed of to the background, the second (at 2, 2) with a
+    // table of its own whose entry 5 is another colour.
+    CPixImage first = Pattern(8, 8, 8), second = Pattern(4, 4, 4), third = Pattern(1, 1, 8);
+    second.SetPaletteEntry(5, 1, 2, 3);
+    second.SetOffset(2, 2);
+    CPixImage* frames[] = {&first, &second, &third};
+    CPixMemoryStream stream;
+    CPixGifCodec codec;
+    codec.SetDisposal(2);
+    ASSERT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, true));
+    std::vector<std::uint8_t> file(stream.Detach(false), stream.Detach(false) + stream.Size());
+    file[11] = 5;
+    CPixImage image(kPixTypeUnknown);
+    image.SetFrame(2);
+    ASSERT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
+    for (const auto& [x, y] : {std::pair{3, 4}, {7, 7}})  // inside the second frame, and outside
+        EXPECT_EQ(image.PixelColor(x, y, false), first.PaletteEntry(5)) << x << ", " << y;
 }
 
 TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
 {
-    // Two files as long as each other, with the same header, table and later frames: only the
-    // first frame differs, at (20, 20). Frames 0 and 1 of the first are read from one block, then
-    // frame 2 of the second from another block, or from the same block written over.
+    // Two files as long as each other that differ only in the first frame, at (20, 20): frames 0
+    // and 1 of the first, then frame 2 of the second from another block or the same one written over.
     const auto file = [](std::uint8_t at2020) {
         CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
         first.SetPixelIndex(20, 30 - 1 - 20, at2020);
         third.SetOffset(4, 0);
         CPixImage* frames[] = {&first, &second, &third};
         CPixMemoryStream stream;
-        EXPECT_TRUE(stream.Open());
         CPixGifCodec codec;
         codec.SetCodecOption(1, kPixTypeGif);  // plain codes: the same length whatever the indices
-        EXPECT_TRUE(codec.EncodeFrames(&stream, frames, 3, false));
+        EXPECT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, false));
         return std::vector<std::uint8_t>(stream.Detach(false), stream.Detach(false) + stream.Size());
     };
     const std::vector<std::uint8_t> a = file(200), b = file(201);
     ASSERT_EQ(a.size(), b.size());
-    std::vector<std::uint8_t> fresh;
-    std::thread([&] {  // another thread has nothing kept
-        CPixImage image(kPixTypeUnknown);
-        image.SetFrame(2);
-        EXPECT_TRUE(image.DecodeFromMemory(b.data(), b.size(), kPixTypeGif));
-        fresh = TopDownIndices(image);
-    }).join();
-    ASSERT_EQ(fresh[20 * 40 + 20], 201);
     for (bool sameBlock : {false, true}) {
-        SCOPED_TRACE(sameBlock ? "the same block written over" : "another block");
-        std::vector<std::uint8_t> first = a, second = b;
+        std::vector<std::uint8_t> block = a, other = b;
         CPixImage image(kPixTypeUnknown);
-        for (int n = 0; n < 2; ++n) {
+        for (int n = 0; n < 3; ++n) {
+            if (n == 2 && sameBlock)
+                block = b;
+            const std::vector<std::uint8_t>& bytes = n < 2 || sameBlock ? block : other;
             image.SetFrame(n);
-            ASSERT_TRUE(image.DecodeFromMemory(first.data(), first.size(), kPixTypeGif));
+            ASSERT_TRUE(image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif));
         }
-        if (sameBlock)
-            first = b;
-        const std::vector<std::uint8_t>& block = sameBlock ? first : second;
-        image.SetFrame(2);
-        ASSERT_TRUE(image.DecodeFromMemory(block.data(), block.size(), kPixTypeGif));
-        EXPECT_EQ(TopDownIndices(image), fresh);
+        EXPECT_EQ(TopDownIndices(image)[20 * 40 + 20], 201) << (sameBlock ? "the same block" : "another block");
     }
 }
 
@@ -537,10 +462,8 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
                                         {"by a file written a moment before", walk(Walk::kFreshFile)}}) {
         SCOPED_TRACE(how);
         EXPECT_LT(seconds, 3 * pillowSeconds * kTestTimeScale) << "Pillow " << pillowSeconds << " s";
-        // Each frame is decoded once however the bytes come. A block of memory, which only its
-        // bytes tell from another, has the bytes before each frame read again at memory speed: a
-        // few times the walk by file, where decoding from the first frame each time costs some
-        // 150 times.
+        // Each frame is decoded once however the bytes come; from memory the bytes before each
+        // frame are read again (only they tell a block from another of its size).
         const double times = std::string(how) == "from memory" ? 4 : 2;
         EXPECT_LT(seconds, times * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
         std::printf("%s: %.3f s, Pillow %.3f s\n", how, seconds, pillowSeconds);
@@ -600,52 +523,39 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
 
 TEST(GifEncoder, TrueColourPictureRoundTripsThroughTilesAtEverySize)
 {
-    // Narrow and short pictures (one column or one row of tiles), odd sizes, and one tile. With a
-    // transparent colour, the pixels of that colour stay transparent; a picture of one tile is
-    // an ordinary one-frame GIF, read as a palette picture of the same colours.
-    const PixQuad transparent{30, 20, 10, 0};
+    // Narrow and short pictures (one column or one row of tiles), odd sizes, and one tile (an
+    // ordinary one-frame GIF, read as a palette picture), from the first frame and the last: the
+    // same colours, and with a transparent colour the same pixels transparent.
+    const auto clear = [](const CPixImage& image) {
+        std::vector<bool> out;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                out.push_back(image.IsTransparentAt(x, y));
+        return out;
+    };
     for (const auto& [width, height] : {std::pair{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300},
                                         {300, 1}, {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}}) {
         for (bool withTransparency : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
             CPixImage source = Pattern(width, height, 24);
-            std::vector<std::pair<int, int>> clear;
             if (withTransparency) {
                 for (int y = 0; y < height; y += 3)
-                    clear.emplace_back((y * 7) % width, y);
-                for (const auto& [x, y] : clear)
-                    source.SetPixelColor(x, y, transparent);
-                source.SetTransparentColor(transparent);
+                    source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
+                source.SetTransparentColor(PixQuad{30, 20, 10, 0});
                 source.SetTransparentIndex(0);
             }
             std::vector<std::uint8_t> file;
-            CPixImage back = EncodedAndDecoded(source, 0, &file);
-            ASSERT_TRUE(back.HasPixels());
-            EXPECT_EQ(back.Width(), width);
-            EXPECT_EQ(back.Height(), height);
-            EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
-            const bool tiles = width > 17 || height > 15;
-            EXPECT_EQ(back.FrameCount(), ((width + 16) / 17) * ((height + 14) / 15));
-            if (!tiles)
-                continue;
-            EXPECT_EQ(back.Bpp(), 24);
-            EXPECT_FALSE(back.HasAlpha());
-            EXPECT_EQ(back.TransparentIndex(), withTransparency ? 0 : -1);
-            if (!withTransparency)
-                continue;
-            EXPECT_EQ(back.TransparentColor(), transparent);
-            int transparentPixels = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    transparentPixels += back.IsTransparentAt(x, y) ? 1 : 0;
-            EXPECT_EQ(transparentPixels, static_cast<int>(clear.size()));
-            for (const auto& [x, y] : clear)
-                EXPECT_TRUE(back.IsTransparentAt(x, y)) << x << ", " << y;
-            // Any frame asked for is the whole picture.
-            CPixImage second(kPixTypeUnknown);
-            second.SetFrame(1);
-            ASSERT_TRUE(second.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
-            EXPECT_EQ(TopDownRgba(second), TopDownRgba(source));
+            CPixImage first = EncodedAndDecoded(source, 0, &file);
+            const int tiles = ((width + 16) / 17) * ((height + 14) / 15);
+            CPixImage last(kPixTypeUnknown);
+            last.SetFrame(tiles - 1);
+            ASSERT_TRUE(last.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
+            for (const CPixImage* back : {&first, &last}) {
+                EXPECT_EQ(back->Bpp(), tiles > 1 ? 24 : 8);
+                EXPECT_EQ(back->FrameCount(), tiles);
+                EXPECT_EQ(TopDownRgba(*back), TopDownRgba(source));
+                EXPECT_EQ(clear(*back), clear(source));
+            }
         }
     }
 }

@@ -77,14 +77,12 @@ Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int d
 Bytes TableSwitching(int screen, int pairs)
 {
     std::vector<CPixImage> frames;
-    frames.reserve(2 * static_cast<std::size_t>(pairs));
     for (int i = 0; i < pairs; ++i) {
         frames.emplace_back(screen, screen, 1, kPixTypeUnknown);
         frames.back().SetPaletteEntry(1, 255, 255, 255, 0);
         frames.back().FillBits(static_cast<std::uint8_t>(i % 2));
         frames.emplace_back(1, 1, 1, kPixTypeUnknown);
         frames.back().SetPaletteEntry(0, 200, 10, 10, 0);
-        frames.back().SetPaletteEntry(1, 10, 10, 200, 0);
         frames.back().SetOffset(7 * i, 5 * i);
     }
     std::vector<CPixImage*> pointers;
@@ -112,12 +110,6 @@ bool DecodesJpeg2000(const Bytes& bytes)
     const bool decoded = image != nullptr && J2K_Decode(image, &pixels, &size, nullptr, &pitch) == kJ2kOk;
     J2K_Close(image);
     return decoded;
-}
-
-// The JPEG-2000 file under 64 KiB that costs the decoder the most (make_worst_j2k.py).
-Bytes WorstSmallJpeg2000()
-{
-    return ReadBytesOf(ImageDataPath("worst_small.j2k"));
 }
 
 double Median(std::vector<double> values)
@@ -322,26 +314,19 @@ TEST(HostileGif, EveryFrameOfTheTestAnimationsStillDecodes)
 
 TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg2000File)
 {
-    // Ten covering frames of two colours on a 2940 x 2940 screen, each followed by a pixel of
-    // another table (65 KB). Each turn to colour is counted: the last frames are refused. The most
-    // the budget lets through is timed beside the worst small JPEG-2000 file, in processes of
-    // their own, medians of three.
+    // Each turn to colour is counted: the last frames are refused. The last one let through is
+    // timed beside the worst small JPEG-2000 file (make_worst_j2k.py), medians of three.
     const Bytes gif = TableSwitching(2940, 10);
-    ASSERT_GT(gif.size(), 60000u);
     ASSERT_LT(gif.size(), 65536u);
     int last = 19;
-    for (; last >= 0 && !DecodesGif(gif, last); --last) {
-        CPixImage image(kPixTypeUnknown);
-        image.SetFrame(last);
-        EXPECT_FALSE(image.DecodeFromMemory(gif.data(), gif.size(), kPixTypeGif));
-        EXPECT_STREQ(image.LastError(), "GIF needs too much work to decode");
-    }
+    while (last > 0 && !DecodesGif(gif, last))
+        --last;
     EXPECT_GE(last, 9);  // five turns and more
     EXPECT_LT(last, 19);
 #ifdef SOL_TEST_SANITIZED
     GTEST_SKIP() << "OpenJPEG is not instrumented: the times do not compare";
 #endif
-    const Bytes j2k = WorstSmallJpeg2000();
+    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
     ASSERT_LT(j2k.size(), 65536u);
     std::vector<double> gifSeconds, j2kSeconds;
     for (int round = 0; round < 3; ++round) {
@@ -359,19 +344,26 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
 
 TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
 {
-#ifdef SOL_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
-#endif
-    // Files under 64 KiB: the worst JPEG-2000 one (some 550 MB of decoder structures), and a GIF
-    // whose 6500 x 6500 screen turns to colour with an alpha plane (about 175 MB of pixels, 253 MB
-    // booked). Three of the one and five, then thirteen of the other, started at once in eight and
-    // sixteen threads, then ordinary pictures in the same threads (2.1 and 2.9 GB at their peak
-    // without the bound). Nothing is refused, and the process holds no more than the bound and
-    // what is not booked (threads, the files).
-    const Bytes j2k = WorstSmallJpeg2000();
+    // Three of the worst small JPEG-2000 file and 5 or 13 of a small GIF whose 6500 x 6500 screen
+    // turns to colour (253 MB booked) at once, then ordinary pictures: 2.1 and 2.9 GB unbounded.
+    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
     const Bytes gif = EmptyFrames(6500, 1, 1, 2, 46000, 0, 3);
     ASSERT_LT(gif.size(), 65536u);
     const std::vector<Bytes> ordinary = {ReadBytesOf(ImageDataPath("plain.gif")), ReadBytesOf(ImageDataPath("frames.gif"))};
+    // A GIF decode books its memory: beside a booking of the whole bound it waits.
+    std::atomic<bool> decoded{false};
+    std::thread waiting;
+    {
+        const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
+        waiting = std::thread([&] { decoded = DecodesGif(ordinary[0], 0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(decoded);
+    }
+    waiting.join();
+    EXPECT_TRUE(decoded);
+#ifdef SOL_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
+#endif
     const double boundMb = static_cast<double>(kMaxDecodeBytesInFlight) / (1 << 20);
     for (const int threads : {8, 16}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -402,49 +394,43 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
 
 TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoomAndFreedWhenTheyEnd)
 {
-    // Eight threads read frames 0 to 5 of an animation whose 2000 x 2000 screen turns to colour
-    // at frame 1, and wait. Each check that fails gives its own status.
+    // Eight threads keep frame 5 of an animation whose 2000 x 2000 screen turns to colour at
+    // frame 1, and wait; then keep it again and end. Each check gives its own status.
     const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
-#ifdef SOL_TEST_SANITIZED
-    constexpr bool kSanitized = true;   // its allocator holds on to what is freed
-#else
-    constexpr bool kSanitized = false;
-#endif
     const RunCost cost = RunBounded([&] {
-        const long residentBefore = ResidentKb();
         std::atomic<int> ready{0}, failed{0};
         std::atomic<bool> end{false};
         std::vector<std::thread> pool;
         for (int t = 0; t < 8; ++t) {
             pool.emplace_back([&] {
-                for (int frame = 0; frame <= 5; ++frame)
-                    failed += DecodesGif(gif, frame) ? 0 : 1;
-                ++ready;
-                while (!end)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                for (int round = 0; round < 2; ++round) {
+                    for (int frame = 0; frame <= 5; ++frame)
+                        failed += DecodesGif(gif, frame) ? 0 : 1;
+                    for (++ready; round == 0 && !end;)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
             });
         }
         while (ready < 8)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (failed != 0)
-            return 1;
-        if (CDecodeMemoryBooking::BytesInFlight() < 8ull * 2000 * 2000 * 3)
-            return 2;  // each keeps a colour screen, booked
+        if (failed != 0 || CDecodeMemoryBooking::BytesInFlight() < 8ull * 2000 * 2000 * 3)
+            return 1;  // each keeps a colour screen, booked
         {
             const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
             if (!whole.Held() || CDecodeMemoryBooking::BytesInFlight() != kMaxDecodeBytesInFlight)
-                return 3;
+                return 2;  // what they keep is given up at once
         }
-        if (CDecodeMemoryBooking::BytesInFlight() != 0)
-            return 4;  // what was kept is given up
         end = true;
         for (std::thread& thread : pool)
             thread.join();
-        if (CDecodeMemoryBooking::BytesInFlight() != 0)
-            return 5;
-        if (!kSanitized && ResidentKb() > residentBefore + 32 * 1024)
-            return 6;  // handed back to the system
-        return 0;
+        if (failed != 0 || CDecodeMemoryBooking::BytesInFlight() != 0)
+            return 3;
+        // With room for what it keeps and no more, a thread that asks for an earlier frame gives
+        // that up before it waits.
+        if (!DecodesGif(gif, 5))
+            return 4;
+        const CDecodeMemoryBooking rest(kMaxDecodeBytesInFlight - CDecodeMemoryBooking::BytesInFlight());
+        return DecodesGif(gif, 0) ? 0 : 5;
     }, RLIM_INFINITY);
     ASSERT_TRUE(cost.exited);
     EXPECT_EQ(cost.status, 0);

@@ -1,12 +1,7 @@
 #!/usr/bin/python3
-"""Writes worst_small.j2k: the JPEG-2000 file under 64 KiB that costs the decoder the most, against
-which the GIF reader's worst small files are timed (HostileInputTest).
-
-A 3000 x 2000 colour picture like a photograph (the picture matrix's, tests/app/picture_matrix.py)
-in the smallest code-blocks (4 x 4) at 280:1, as opj_compress writes it: about 64 KB of packet
-data for some half a gigabyte of the decoder's structures. Needs python3-pil and opj_compress
-(libopenjp2-tools); the encode takes about a minute.
-"""
+"""Writes worst_small.j2k, the JPEG-2000 file under 64 KiB that costs the decoder the most
+(HostileInputTest times small GIFs beside it): the picture matrix's 3000 x 2000 photograph in
+4 x 4 code-blocks at 280:1, by opj_compress (libopenjp2-tools; about a minute)."""
 import os
 import subprocess
 import sys

@@ -1,5 +1,5 @@
 // CheckedOpen.h: what a name leads to, opened only once that very file is known to be of the type
-// asked for; private to the file layer (HostFiles.cpp).
+// asked for; private to the file layer (the HostFiles*.cpp parts).
 #pragma once
 
 #include <string>

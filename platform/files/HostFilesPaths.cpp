@@ -26,7 +26,7 @@ std::string detail::FolderOf(const std::string& path)
 
 int detail::OpenFolderOf(const std::string& path)
 {
-    return ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(FolderOf(path).c_str(), kFolderFlags);
 }
 
 using namespace detail;

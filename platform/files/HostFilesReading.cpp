@@ -79,10 +79,11 @@ FileReason WhyNotOwn(const struct stat& file)
 {
     if (file.st_uid == ::geteuid() && !ModeLetsOthersWrite(file))
         return FileReason();
-    FileReason reason = OwnerOrWriteBits(file, EFileReason::kOwnedBy, EFileReason::kOthersMayWrite,
-                                         EFileReason::kGroupMayWrite);
-    if (file.st_uid != ::geteuid())
-        reason.kind = EFileReason::kOwnedBy;
+    FileReason reason;
+    reason.user = static_cast<long long>(file.st_uid);
+    reason.kind = file.st_uid != ::geteuid()
+                      ? EFileReason::kOwnedBy
+                      : WriteBitsReason(file, EFileReason::kOthersMayWrite, EFileReason::kGroupMayWrite);
     return reason;
 }
 

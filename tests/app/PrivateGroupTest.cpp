@@ -206,17 +206,13 @@ TEST_F(PrivateGroupTest, FilesSheCantReadAreLeftAsTheyAreAndTold)
     for (const char* name : kHerFiles)
         ASSERT_TRUE(::chown((m_game + "/" + name).c_str(), 0, 0) == 0 && ::chmod((m_game + "/" + name).c_str(), 0600) == 0);
     EXPECT_EQ(RunAsHer({"--frames", "5"}), 0);
-    const std::string log = Log();
-    for (const char* name : kHerFiles) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(ReadText(m_game + "/" + name) == m_bytes[name]) << "written over";
-        std::string gamePath = name;
-        std::replace(gamePath.begin(), gamePath.end(), '/', '\\');
-        EXPECT_NE(log.find("[W] File " + gamePath + " can't be read (Permission denied; it belongs to root); this run "
-                           "writes nothing over it\n"),
+    for (const char* name : kHerFiles)
+        EXPECT_TRUE(ReadText(m_game + "/" + name) == m_bytes[name]) << name << " written over";
+    for (const char* told : {"config.ini", "data\\save.dat", "data\\hiscores.dat"})
+        EXPECT_NE(Log().find(std::string("[W] File ") + told + " can't be read (Permission denied; it belongs to root); "
+                             "this run writes nothing over it\n"),
                   std::string::npos)
-            << log;
-    }
+            << Log();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ import os
 import re
 import stat
 import sys
+import tempfile
 
 
 def data_files(root):
@@ -63,20 +64,12 @@ class LeftAsItIs(Exception):
 
 def replace_file(target, data, mode, times=None):
     """Replaces target whole with data by a rename, so a link standing there is replaced, not
-    followed. The temporary file is new: made exclusively (O_EXCL never follows a link) under a
-    name of its own, the next number where one is taken."""
-    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
+    followed. The temporary file is new: mkstemp makes it exclusively (O_EXCL never follows a
+    link) under a name no one else uses."""
     try:
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        for number in range(100):
-            temporary = f'{target}.refresh.{os.getpid()}.{number}.tmp'
-            try:
-                fd = os.open(temporary, flags, 0o600)
-                break
-            except FileExistsError:
-                continue
-        else:
-            raise LeftAsItIs(f'{target}: no new temporary name beside it; it is left as it is')
+        fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + '.refresh.', suffix='.tmp',
+                                         dir=os.path.dirname(target))
     except OSError as error:
         raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
     try:

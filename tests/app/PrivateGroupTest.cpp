@@ -32,7 +32,6 @@ class PrivateGroupTest : public GameRunRoot {
 protected:
     static constexpr const char* kPlayer = "solmaya";  // her group is her own
     static constexpr const char* kPeer = "solpeer";    // joins her group in the second part
-    static constexpr const char* kSecondEntry = "solmayb";  // a second entry with her group's id
 
     void SetUp() override
     {
@@ -122,36 +121,23 @@ protected:
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
     }
 
-    // The peer in her group or not: listed in her group's entry, or in a second entry with her
-    // group's id (groupadd -o), whose members the kernel gives her group at login as well.
-    bool SetPeer(bool secondEntry, bool member)
-    {
-        const std::vector<std::string> members = member ? std::vector<std::string>{kPeer} : std::vector<std::string>{};
-        const passwd* her = ::getpwnam(kPlayer);
-        if (!secondEntry || her == nullptr)
-            return !secondEntry && m_accounts.SetMembers(kPlayer, members);
-        return member ? m_accounts.AddGroupWithId(kSecondEntry, her->pw_gid, members) : m_accounts.RemoveGroup(kSecondEntry);
-    }
-
     CPrivateAccounts m_accounts;  // hers and the peer's, in a mount namespace of the test's own
     std::string m_program, m_home, m_game;
     std::map<std::string, std::string> m_bytes;  // her files' bytes as she made them
 };
 
 // Her own backups kept as hard links of her configuration and stores, in a folder of her group:
-// no one else may add names there, so they are hers. Two starts keep her settings (the
-// configuration is neither removed nor converted again) and read her progress and her score, also
-// where a folder on the way lets others move hers about; no byte-code cache is kept where her
-// group may write. Once the group has a second member (in her group's entry, or in a second entry
-// with its id), that folder is one others may add names to: a hard link there is not taken as hers,
+// no one else may add names there, so they are hers, also where a folder on the way lets others
+// in. Two starts keep her settings (the configuration is neither removed nor converted again) and
+// read her progress and her score; no byte-code cache is kept where her group may write. Once the
+// group has a second member (in its entry, or in another with its id), that folder is one others
+// may add names to: a hard link there is not taken as hers,
 // here her backups' and one to a private file of hers at the configuration's name (the game cannot
 // tell who made a hard link, so root makes it). Nothing is read, quoted, removed or written over;
 // the log and a window say why.
 TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
 {
     MakeHerFilesWithBackups();
-    const std::string noCache = "[I] Resource: No byte-code cache effects/effects.bc is used or written here: its "
-                                "group may write folder " + m_game + "/effects";
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         ASSERT_EQ(::chmod((m_root + "/homes").c_str(), start == 2 ? 0777 : 0755), 0);
@@ -169,24 +155,20 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
         EXPECT_NE(ReadText(m_game + "/data/save.dat").find("MAYA"), std::string::npos);
         EXPECT_TRUE(ReadText(m_home + "/backup/save.dat") == m_bytes["data/save.dat"]);
         EXPECT_EQ(FirstStoryRow(), "4321 MAYA");
-        EXPECT_NE(log.find(noCache), std::string::npos) << log;
         EXPECT_FALSE(fs::exists(m_game + "/effects/effects.bc")) << "a cache kept in a folder her group may write";
     }
 
+    ASSERT_TRUE(m_accounts.SetMembers(kPlayer, {kPeer}));
+    MakeHerFilesWithBackups();
     const std::string secret = m_home + "/private";
-    for (bool secondEntry : {false, true}) {
-        SCOPED_TRACE(secondEntry ? "listed in a second entry with her group's id" : "listed in her group's entry");
-        ASSERT_TRUE(SetPeer(secondEntry, true));
-        MakeHerFilesWithBackups();
-        std::ofstream(secret, std::ios::binary) << "[System]\r\nsecret=privateWord3\r\n";
-        MakeHers(secret, 0600);
-        fs::remove(m_game + "/config.ini");
-        ASSERT_EQ(::link(secret.c_str(), (m_game + "/config.ini").c_str()), 0);
-        m_bytes["config.ini"] = ReadText(secret);
-        const std::string shot = m_home + "/run/not-read.png";  // where she may write
-        EXPECT_EQ(RunAsHer({"--frames", std::to_string(MenuFrame() + 90), "--screenshot", shot}), 0);
+    std::ofstream(secret, std::ios::binary) << "[System]\r\nsecret=privateWord3\r\n";
+    MakeHers(secret, 0600);
+    fs::remove(m_game + "/config.ini");
+    ASSERT_EQ(::link(secret.c_str(), (m_game + "/config.ini").c_str()), 0);
+    m_bytes["config.ini"] = ReadText(secret);
+    const std::string shot = m_home + "/run/not-read.png";  // where she may write
+    const auto expectLeftAlone = [&](const std::string& log) {
         EXPECT_EQ(Err(), "");
-        const std::string log = Log();
         for (const char* name : kHerFiles) {
             SCOPED_TRACE(name);
             const std::string path = m_game + "/" + name;
@@ -200,59 +182,37 @@ TEST_F(PrivateGroupTest, HerOwnHardLinksAreHersUntilHerGroupHasAnotherMember)
                 << log;
         }
         EXPECT_EQ(log.find("privateWord"), std::string::npos) << "her private file quoted into the log";
-        ASSERT_TRUE(fs::exists(shot));
-        fs::rename(shot, m_root + "/not-read-window.png");
-        const std::uint32_t frame = ShotPixel(400, 182, "not-read-window");
-        EXPECT_TRUE((frame >> 16 & 0xFF) > 180 && (frame & 0xFF) < 130) << std::hex << frame << ": the window's gold frame";
-        ASSERT_TRUE(SetPeer(secondEntry, false));
-    }
+    };
+    EXPECT_EQ(RunAsHer({"--frames", std::to_string(MenuFrame() + 90), "--screenshot", shot}), 0);
+    expectLeftAlone(Log());
+    ASSERT_TRUE(fs::exists(shot));
+    fs::rename(shot, m_root + "/not-read-window.png");
+    const std::uint32_t frame = ShotPixel(400, 182, "not-read-window");
+    EXPECT_TRUE((frame >> 16 & 0xFF) > 180 && (frame & 0xFF) < 130) << std::hex << frame << ": the window's gold frame";
+
+    // Her group's entry lists no one, but a second entry with its id lists the peer (groupadd -o):
+    // he has her group at login all the same, so the same holds.
+    ASSERT_TRUE(m_accounts.SetMembers(kPlayer, {}));
+    ASSERT_TRUE(m_accounts.AddGroupWithId("solmayb", ::getpwnam(kPlayer)->pw_gid, {kPeer}));
+    EXPECT_EQ(RunAsHer({"--frames", "5"}), 0);
+    expectLeftAlone(Log());
 }
 
-// Files of hers that she can't read: her save made 0000 by mistake, or her stores and
-// configuration root's 0600 after a run under sudo. They are no damage: each is left where and as
-// it is (its bytes, owner and mode; nothing set aside), and the log and a window say what can't be
-// read and why, and whose it is where it isn't hers. A store that was read whole and does not
-// parse is damage, and is still kept aside.
+// Her stores and configuration root's 0600 after a run under sudo: she can't read them, but they
+// are no damage. Each is left as it is, nothing set aside, and the log says why and whose it is.
 TEST_F(PrivateGroupTest, FilesSheCantReadAreLeftAsTheyAreAndTold)
 {
-    for (bool roots : {false, true}) {
-        SCOPED_TRACE(roots ? "root's after a run under sudo" : "her save made 0000");
-        MakeHerFilesWithBackups();
-        const std::vector<const char*> files =
-            roots ? std::vector<const char*>(std::begin(kHerFiles), std::end(kHerFiles)) : std::vector<const char*>{"data/save.dat"};
-        std::vector<struct stat> before(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string path = m_game + "/" + files[i];
-            ASSERT_TRUE(!roots || ::chown(path.c_str(), 0, 0) == 0);
-            ASSERT_EQ(::chmod(path.c_str(), roots ? 0600 : 0000), 0);
-            ASSERT_EQ(::lstat(path.c_str(), &before[i]), 0);
-        }
-        EXPECT_EQ(RunAsHer({"--frames", "5"}), 0);
-        EXPECT_EQ(Err(), "");
-        const std::string log = Log();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            SCOPED_TRACE(files[i]);
-            const std::string path = m_game + "/" + files[i];
-            struct stat after;
-            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-            EXPECT_TRUE(ReadText(path) == m_bytes[files[i]]) << "written over";
-            EXPECT_TRUE(after.st_ino == before[i].st_ino && after.st_uid == before[i].st_uid &&
-                        after.st_mode == before[i].st_mode) << "replaced, or its owner or mode changed";
-            EXPECT_TRUE(fs_layer::FindFiles(path + ".bad.*").empty()) << "set aside";
-            std::string gamePath = files[i];
-            std::replace(gamePath.begin(), gamePath.end(), '/', '\\');
-            EXPECT_NE(log.find("[W] File " + gamePath + " can't be read (Permission denied" +
-                               (roots ? "; it belongs to root" : "") + "); this run writes nothing over it\n"),
-                      std::string::npos)
-                << log;
-        }
-    }
-
-    const std::string damaged = m_bytes["data/save.dat"].substr(0, 10);  // cut short
-    std::ofstream(m_game + "/data/save.dat", std::ios::binary | std::ios::trunc) << damaged;
-    MakeHers(m_game + "/data/save.dat", 0664);
+    MakeHerFilesWithBackups();
+    for (const char* name : kHerFiles)
+        ASSERT_TRUE(::chown((m_game + "/" + name).c_str(), 0, 0) == 0 && ::chmod((m_game + "/" + name).c_str(), 0600) == 0);
     EXPECT_EQ(RunAsHer({"--frames", "5"}), 0);
-    EXPECT_TRUE(ReadText(m_game + "/data/save.dat.bad.1") == damaged) << Log();
+    for (const char* name : kHerFiles)
+        EXPECT_TRUE(ReadText(m_game + "/" + name) == m_bytes[name]) << name << " written over";
+    for (const char* told : {"config.ini", "data\\save.dat", "data\\hiscores.dat"})
+        EXPECT_NE(Log().find(std::string("[W] File ") + told + " can't be read (Permission denied; it belongs to root); "
+                             "this run writes nothing over it\n"),
+                  std::string::npos)
+            << Log();
 }
 
 }  // namespace

@@ -498,7 +498,7 @@ TEST_F(SharedFolderTest, NamesSwappedUnderTheGameOpenNothingButARegularFile)
                     ::renameat2(AT_FDCWD, (his + "/script").c_str(), AT_FDCWD, device.c_str(), RENAME_EXCHANGE);
             });
             // A start whose script name met the device, or that may not follow his link at all
-            // without /proc, has no resources: it ends with 1 and says so, and why, last.
+            // without /proc, has no resources: it ends with 1 and says so last.
             const std::string noScript = "Can't load AngelScript file effects/effects.as: ";
             for (int start = 0; start < way.starts; ++start) {
                 const int code = RunAs(kVictim, {"--frames", "1"});
@@ -524,8 +524,7 @@ TEST_F(SharedFolderTest, NamesSwappedUnderTheGameOpenNothingButARegularFile)
         EXPECT_EQ(err.size() >= why.size() && err.compare(err.size() - why.size(), why.size(), why) == 0, hidden) << err;
         const std::string log = ReadText(m_root + "/Palmora.log");
         EXPECT_NE(log.find("COMPILE DATE"), std::string::npos);
-        // Without /proc his file is not opened in his folder, which others may change, and that is
-        // the reason given: not a link to no file of his.
+        // Without /proc his file in his folder, which others may change, is not opened: that is why.
         const std::string notFollowed = "[W] File effects/effects.as: /proc is not mounted, and the folder is one "
                                         "others may change; it is not read";
         const std::string noProc = "[W] /proc is not mounted: files in folders that others may change are not opened";

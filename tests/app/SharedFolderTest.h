@@ -22,9 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Two accounts in one group, made in a mount namespace of the test's own (as root), and a data
-// folder that the group shares: writable by the group and setgid, the usual way to share game
-// data between accounts. Each member runs the game as a whole process, at the usual umask 022.
+// Two accounts in one group, made in a mount namespace of the test's own (PrivateAccounts.h; the
+// tests run as root), and a data folder that the group shares: writable by the group and setgid,
+// the usual way to share game data between accounts. Each member runs the game as a whole process, at the usual umask 022.
 class SharedFolderTest : public GameRunRoot {
 protected:
     static constexpr const char* kGroup = "solshare";
@@ -34,9 +34,11 @@ protected:
     void SetUp() override
     {
         GameRunRoot::SetUp();
-        if (!m_accounts.Open() || !m_accounts.AddGroup(kGroup, m_group) || !m_accounts.AddUser(kVictim, kGroup) ||
-            !m_accounts.AddUser(kOther, kGroup))
+        if (!m_accounts.Open())
             GTEST_SKIP() << m_accounts.Why();
+        if (!m_accounts.AddGroup(kGroup, m_group) || !m_accounts.AddUser(kVictim, kGroup) ||
+            !m_accounts.AddUser(kOther, kGroup))
+            GTEST_SKIP() << "no accounts " << kVictim << " and " << kOther << " in group " << kGroup << ": " << m_accounts.Why();
         std::filesystem::remove(m_root + "/effects/effects.bc");
         std::filesystem::remove(m_root + "/data/cache.key");
         for (const char* user : {kVictim, kOther}) {

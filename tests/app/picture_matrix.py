@@ -7,8 +7,8 @@ Each is decoded by the reference (opj_decompress, or Pillow) and by the game's c
 (picture_probe), each in a process of its own timed by GNU time. A picture the reference decodes
 within 1 s and 1 GB must be decoded by ours with the same pixels, in at most 3 times the
 reference's processor time (at least 0.1 s: a short run's time is mostly noise) and 3 times its
-memory plus 64 MB; bounds on time grow with the load as LoadAllowance.h's do. The encodes are
-made once into CACHE and kept while the generator is unchanged.
+memory plus 64 MB. The encodes are made once into CACHE and kept while the generator is unchanged.
+Bounds on time grow with the load as LoadAllowance.h's do.
 --sample takes every row of each kind once at its smallest size (see SAMPLE): a quick check.
 
     picture_matrix.py --probe PATH/picture_probe --cache DIR [--sample] [--jobs N] [--only TEXT]
@@ -253,14 +253,13 @@ class Case:
 
 def measure(case, probe, tmp):
     """Both decodes; a case over the time or memory bound is measured twice more and keeps the
-    least of each side's runs, so that one run slowed by the machine's other work does not decide;
-    a decode of ours that a busy machine made run out of its time is measured again."""
+    least of each side's runs, so that one run slowed by the machine's other work does not decide."""
     def least(a, b):
         return Run(a.status, a.text, *map(min, a[2:], b[2:]))
     measure_once(case, probe, tmp)
     for _ in range(2):
         if case.ours.status != 0 and "took more than" in case.ours.text and case.tasks > 1:
-            measure_once(case, probe, tmp)
+            measure_once(case, probe, tmp)  # a decode of ours that a busy machine ran out of time
             continue
         if not case.failures() or not case.accepted or not case.same:
             break

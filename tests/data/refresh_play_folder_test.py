@@ -35,10 +35,10 @@ root = tempfile.mkdtemp(prefix='refresh test ')  # a space, as a clone's folder 
 data, play, state = (os.path.join(root, name) for name in ('bundled data', 'play', 'state.json'))
 
 
-def refresh():
+def refresh(err=''):
     run = subprocess.run([sys.executable, SCRIPT, '--data', data, '--play', play, '--state', state],
                          capture_output=True, text=True)
-    expect('the refresh ends well', run.returncode == 0, run.stderr)
+    expect('the refresh ends well', run.returncode == 0 and run.stderr == err, run.stderr)
 
 
 write(os.path.join(data, 'config.ini'), b'[System]\r\ncnv=1\r\n32bits=0\r\n')
@@ -68,48 +68,32 @@ elsewhere = os.path.join(root, 'elsewhere.ini')
 write(elsewhere, b'[System]\r\nsecret=1\r\n')
 os.remove(os.path.join(play, 'config.ini'))
 os.symlink(elsewhere, os.path.join(play, 'config.ini'))
+for name in ('config.ini', 'sol_max.ini', os.path.join('gfx', 'card.png')):  # nor are links at temporary names
+    os.symlink(elsewhere, os.path.join(play, name + '.refresh.tmp'))
 write(os.path.join(data, 'gfx', 'card.png'), b'newer picture')
 refresh()
 expect('a link at config.ini is replaced', not os.path.islink(os.path.join(play, 'config.ini')) and
        read(os.path.join(play, 'config.ini')) == read(os.path.join(data, 'config.ini')))
 expect('and what it led to is as it was', read(elsewhere) == b'[System]\r\nsecret=1\r\n')
 
-# Links at the names the writer tries first for its temporary file are passed by, and what they
-# lead to stays as it was.
-sys.path.insert(0, os.path.dirname(SCRIPT))
-sys.dont_write_bytecode = True  # nothing is left in the source tree
-import refresh_play_folder  # noqa: E402
-secret = os.path.join(root, 'secret')
-write(secret, b'the player\'s own')
-target = os.path.join(play, 'gfx', 'card.png')
-for number in (0, 1):
-    os.symlink(secret, f'{target}.refresh.{os.getpid()}.{number}.tmp')
-refresh_play_folder.replace_file(target, b'written', 0o644)
-expect('a link at a temporary name is passed by', read(target) == b'written' and read(secret) == b'the player\'s own')
-
 # A configuration of 2 MB (a long comment) keeps the player's keys; one larger than the game reads
-# and a folder at its name are left as they are, each named in one line, and the next build tries
-# again.
+# and a folder at its name are left as they are, named in one line at each build.
 write(os.path.join(data, 'config.ini'), b'[System]\r\ncnv=1\r\n32bits=0\r\n[Sound]\r\nmusic=1\r\nvoice=1\r\n')
+config = os.path.join(play, 'config.ini')
 big = b'; ' + b'x' * (2 << 20) + b'\r\n[System]\r\ncnv=0\r\n32bits=1\r\n'
-write(os.path.join(play, 'config.ini'), big)
+write(config, big)
 refresh()
 expect('a 2 MB configuration keeps the player\'s keys and takes in the added one',
-       read(os.path.join(play, 'config.ini')) == big.replace(b'cnv=0', b'cnv=1') + b'[Sound]\r\nmusic=1\r\nvoice=1\r\n')
-huge = os.path.join(play, 'config.ini')
-os.truncate(huge, (64 << 20) + 1)
-for what, make, why in (
-        ('larger than the game reads', lambda: None, 'is larger than the 64 MB the game reads; it is left as it is'),
-        ('a folder', lambda: (os.remove(huge), os.mkdir(huge)), 'is a folder, not a file; it is left as it is')):
+       read(config) == big.replace(b'cnv=0', b'cnv=1') + b'[Sound]\r\nmusic=1\r\nvoice=1\r\n')
+os.truncate(config, (64 << 20) + 1)
+for make, why in ((lambda: None, 'is larger than the 64 MB the game reads'),
+                  (lambda: (os.remove(config), os.mkdir(config)), 'is a folder, not a file')):
     make()
-    write(os.path.join(data, 'gfx', 'card.png'), what.encode())
-    for build in (1, 2):
-        run = subprocess.run([sys.executable, SCRIPT, '--data', data, '--play', play, '--state', state],
-                             capture_output=True, text=True)
-        expect(f'{what}, build {build}: one line naming the file', run.returncode == 0 and
-               run.stderr == f'refresh_play_folder: {huge} {why}\n', run.stderr)
-    expect(f'{what}: the rest came in', read(os.path.join(play, 'gfx', 'card.png')) == what.encode())
-expect('the folder is as it was', os.path.isdir(huge) and not os.listdir(huge))
+    write(os.path.join(data, 'gfx', 'card.png'), why.encode())
+    for build in (1, 2):  # not noted as done: the next build tries again
+        refresh(f'refresh_play_folder: {config} {why}; it is left as it is\n')
+    expect(f'{why}: the rest came in', read(os.path.join(play, 'gfx', 'card.png')) == why.encode())
+expect('the folder is as it was', os.path.isdir(config) and not os.listdir(config))
 
 shutil.rmtree(root)
 print('refresh_play_folder: ' + ('FAILED' if failures else 'all checks passed'))

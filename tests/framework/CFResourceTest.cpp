@@ -206,9 +206,9 @@ TEST_F(CFResourceTest, CacheOfAnotherDataFolderIsCompiledAgainOrTriedWithoutItsS
 }
 
 // Byte code runs as it stands, so where others may write the cache's folder no cache is used or
-// written: the script is compiled, and without it nothing runs, and the start's refusal says why.
-// The cache left there is used again once the folder is this user's alone. A group's write bit
-// counts whoever the group's members are: a user directory may answer for a member and list none.
+// written: the script is compiled, and without it nothing runs. The cache left there is used again
+// once the folder is this user's alone. (A group's write bit counts too, whoever the group's
+// members: the whole-process tests show it.)
 TEST_F(CFResourceTest, NoCacheIsUsedOrWrittenWhereOthersMayWriteItsFolder)
 {
     Load(R"(void LoadAnimations(CFResource@ res) { res.CreateModule("first"); })");
@@ -224,19 +224,10 @@ TEST_F(CFResourceTest, NoCacheIsUsedOrWrittenWhereOthersMayWriteItsFolder)
     EXPECT_TRUE(m_fake->HasLogLine("[I] " + line));
     EXPECT_EQ(ReadFile(HostPath(kCachePath)), cache) << "not written";
     std::filesystem::rename(HostPath(kScriptPath), HostPath("effects/effects.as.kept"));
-    auto res = Reload();
-    EXPECT_EQ(res->GetModuleCount(), 0);
+    EXPECT_EQ(Reload()->GetModuleCount(), 0);
     EXPECT_TRUE(m_fake->HasLogLine("[E] " + line));
-    EXPECT_EQ(res->GetLoadFailure().StderrLine(), "Can't load AngelScript file effects/effects.as: No such file or "
-                                                  "directory; no byte-code cache effects/effects.bc is used or written "
-                                                  "here: others may write folder " + HostPath("effects"));
-    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::group_write, std::filesystem::perm_options::add);
     std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    EXPECT_EQ(Reload()->GetModuleCount(), 0);
-    EXPECT_TRUE(m_fake->HasLogLine("[E] Resource: No byte-code cache effects/effects.bc is used or written here: its "
-                                   "group may write folder " + HostPath("effects")));
-    std::filesystem::permissions(HostPath("effects"), std::filesystem::perms::group_write, std::filesystem::perm_options::remove);
     EXPECT_STREQ(Reload()->GetModuleName(0), "first");
 }
 

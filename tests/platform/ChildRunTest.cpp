@@ -1,5 +1,6 @@
-// ChildRunTest.cpp: work tried in a child process, and programs, whatever way they end and whatever
-// the host program does with SIGCHLD; only the library's own children are signalled, and nothing is left.
+// ChildRunTest.cpp: work tried in a child process, and programs started, whatever way they end and
+// whatever the host program does with SIGCHLD; only the library's own children are ever
+// signalled, and nothing is left.
 #include "platform/ChildProcess.h"
 #include "platform/ChildRun.h"
 #include "platform/SharedPages.h"
@@ -12,9 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +23,28 @@
 #include <unistd.h>
 
 using std::chrono::milliseconds;
+
+namespace {
+
+constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
+
+int OpenDescriptors()
+{
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+std::chrono::steady_clock::time_point In(milliseconds wait)
+{
+    return std::chrono::steady_clock::now() + wait;
+}
+
+}  // namespace
 
 // Work that ends by itself has all the time it needs; the wait must still end when the child
 // does, not at the limit. Where the host reaps every child, what it reaped shows that a signal
@@ -55,7 +76,7 @@ TEST(ChildRunTest, EachWayTheWorkEndsComesBackWhateverTheHostDoesWithSigchld)
          EChildRun::kTimedOut, SIGKILL, 0},
         {"spin", spin, milliseconds(60000), milliseconds(150), EChildRun::kTimedOut, 0, 3},
     };
-    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
+    for (EHostChildSignal host : kHosts) {
         const CHostChildSignal hostSignal(host);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.what);
@@ -150,16 +171,7 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
 #endif
     EndChildOutOfMemory();  // outside a child it returns
 
-    const auto descriptors = [] {
-        int n = 0;
-        if (DIR* dir = opendir("/proc/self/fd")) {
-            while (readdir(dir) != nullptr)
-                ++n;
-            closedir(dir);
-        }
-        return n;
-    };
-    const int before = descriptors();
+    const int before = OpenDescriptors();
     for (int i = 0; i < 300; ++i) {
         const bool hang = i % 100 == 99;  // now and then one that must be killed
         const auto work = [hang] {
@@ -169,7 +181,7 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
         };
         ASSERT_EQ(RunInChild(work, milliseconds(hang ? 50 : 60000)), hang ? EChildRun::kTimedOut : EChildRun::kReturnedTrue) << i;
     }
-    EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(OpenDescriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
     EXPECT_EQ(errno, ECHILD);
@@ -179,7 +191,7 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
 // code comes back whatever the host does with SIGCHLD; one that can't start says why. A killed
 // program is gone when Kill returns, and what it started goes with it. Neither the keeper nor the
 // program holds this process's descriptors, and nothing is left behind.
-TEST(ChildRunTest, ProgramsEndWithTheirCodeAndAreKilledWithTheirGroupWhateverTheHostDoes)
+TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhateverTheHostDoes)
 {
     const std::string text = ::testing::TempDir() + "/not-a-program-" + std::to_string(::getpid());
     std::ofstream(text) << "text\n";
@@ -198,15 +210,14 @@ TEST(ChildRunTest, ProgramsEndWithTheirCodeAndAreKilledWithTheirGroupWhateverThe
         {"no-such-program-here", {}, false, ENOENT},
         {text, {}, false, EACCES},
     };
-    const auto descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
-    const auto before = descriptors();
-    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
+    const int before = OpenDescriptors();
+    for (EHostChildSignal host : kHosts) {
         const CHostChildSignal hostSignal(host);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.program);
             CChildProcess p;
             EXPECT_EQ(p.Start(c.program, c.args), c.started);
-            EXPECT_EQ(p.WaitForEnd(std::chrono::steady_clock::now() + ClockAllowance(milliseconds(5000))), CChildProcess::EWait::kEnded);
+            EXPECT_EQ(p.WaitForEnd(In(ClockAllowance(milliseconds(5000)))), CChildProcess::EWait::kEnded);
             EXPECT_EQ(c.started ? p.ExitCode() : p.StartError(), c.code);
         }
         SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": killed");
@@ -227,7 +238,7 @@ TEST(ChildRunTest, ProgramsEndWithTheirCodeAndAreKilledWithTheirGroupWhateverThe
             << "what the program started outlived it";
     }
     std::remove(text.c_str());
-    EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(OpenDescriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
     EXPECT_EQ(errno, ECHILD);

@@ -67,23 +67,18 @@ TEST_F(IniFileOnDisk, NumbersReadLeadingDigitsAndMissingOrEmptyGiveTheDefault)
 
 TEST_F(IniFileOnDisk, MissingFileGivesDefaultsAndAWriteCreatesIt)
 {
+    // One there but not read (past the bound; holes cost no disk) gives them too, but is not
+    // written over: it would keep only the key written.
+    Write("[System]\r\ncnv=0\r\n");
+    std::filesystem::resize_file(m_root + "/config.ini", IniStore::kMaxFileBytes + 1);
+    EXPECT_EQ(m_ini.GetInt("System", "cnv", 1), 1);
+    EXPECT_FALSE(m_ini.SetString("System", "cnv", "0"));
+    EXPECT_EQ(std::filesystem::file_size(m_root + "/config.ini"), IniStore::kMaxFileBytes + 1);
+    std::filesystem::remove(m_root + "/config.ini");
     EXPECT_EQ(m_ini.GetInt("System", "cnv", 1), 1);
     EXPECT_TRUE(m_ini.SetString("System", "cnv", "0"));
     EXPECT_EQ(Read(), "[System]\r\ncnv=0\r\n");
     EXPECT_EQ(m_ini.GetInt("system", "CNV", 1), 0);
-}
-
-// A file that is there but whose text was not read (here one past the bound; its holes cost no
-// disk) gives the defaults, and a write leaves it as it is: it would keep only the key written.
-TEST_F(IniFileOnDisk, AFileThatWasNotReadIsNotWrittenOver)
-{
-    Write("[System]\r\ncnv=0\r\n32bits=1\r\n");
-    std::filesystem::resize_file(m_root + "/config.ini", IniStore::kMaxFileBytes + 1);
-    EXPECT_EQ(m_ini.GetInt("System", "cnv", 1), 1);
-    EXPECT_FALSE(m_ini.SetString("System", "cnv", "0"));
-    EXPECT_EQ(Read().substr(0, 27), "[System]\r\ncnv=0\r\n32bits=1\r\n");
-    std::filesystem::remove(m_root + "/config.ini");
-    EXPECT_TRUE(m_ini.SetString("System", "cnv", "0")) << "once gone, the name is written again";
 }
 
 TEST_F(IniFileOnDisk, WriteChangesOnlyTheOneValueAndKeepsEveryOtherByte)

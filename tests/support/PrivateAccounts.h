@@ -72,6 +72,16 @@ public:
         return GroupId(name, gid) && AddGroupWithId(name, gid, members);
     }
 
+    // Back to the machine's namespace (the copies go with this one); done by the destructor too.
+    void Leave()
+    {
+        if (m_home.Get() < 0)
+            return;
+        (void)::setns(m_home.Get(), CLONE_NEWNS);
+        (void)::fchdir(m_cwd.Get());  // a new namespace starts at its root
+        m_home.Reset(-1);
+    }
+
 private:
     enum Index { kPasswd, kGroup };
     static constexpr const char* kPaths[] = {"/etc/passwd", "/etc/group"};
@@ -81,16 +91,6 @@ private:
         m_why = error == 0 ? why : why + " (" + std::strerror(error) + ")";
         Leave();
         return false;
-    }
-
-    // Back to the machine's namespace; the copies go with this one.
-    void Leave()
-    {
-        if (m_home.Get() >= 0) {
-            (void)::setns(m_home.Get(), CLONE_NEWNS);
-            (void)::fchdir(m_cwd.Get());  // a namespace is entered at its root
-            m_home.Reset(-1);
-        }
     }
 
     // A copy of the database, readable by all as it is, mounted over it.
@@ -132,7 +132,8 @@ private:
     bool GroupId(const std::string& name, gid_t& gid)
     {
         const group* entry = ::getgrnam(name.c_str());
-        gid = entry != nullptr ? entry->gr_gid : 0;
+        if (entry != nullptr)
+            gid = entry->gr_gid;
         return entry != nullptr || Refuse("no group " + name);
     }
 

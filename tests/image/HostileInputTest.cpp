@@ -352,7 +352,9 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleTh
             pool.emplace_back([&, t] {
                 for (++ready; ready < 8;)
                     std::this_thread::yield();
+#ifndef SOL_TEST_SANITIZED  // whose allocator holds on to what is freed: 2.2 GB
                 failed += (t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(large, 1)) ? 0 : 1;
+#endif
                 for (int frame = 0; frame <= 5; ++frame)
                     failed += DecodesGif(gif, frame) ? 0 : 1;
                 for (++ready; !end;)
@@ -393,7 +395,7 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleTh
     ASSERT_TRUE(cost.exited);
     EXPECT_EQ(cost.status, 0);
     std::printf("peak %.0f MB\n", cost.peakMb);
-#ifndef SOL_TEST_SANITIZED  // whose allocator holds on to what is freed
+#ifndef SOL_TEST_SANITIZED
     EXPECT_LT(cost.peakMb, static_cast<double>(kMaxDecodeBytesInFlight >> 20) + 64);
 #endif
 }

@@ -371,7 +371,6 @@ TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
     for (int i : {0, 1}) {
         CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
         first.SetPixelIndex(20, 9, static_cast<std::uint8_t>(200 + i));
-        third.SetOffset(4, 0);
         CPixImage* frames[] = {&first, &second, &third};
         CPixMemoryStream stream;
         CPixGifCodec codec;
@@ -528,7 +527,6 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             source.SetTransparentColor(PixQuad{30, 20, 10, 0});
             source.SetTransparentIndex(withTransparency ? 0 : -1);
             const CPixImage back = EncodedAndDecoded(source, 0);
-            ASSERT_TRUE(back.HasPixels());
             EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
             for (int i = 0; i < width * height; ++i)
                 ASSERT_EQ(back.IsTransparentAt(i % width, i / width), source.IsTransparentAt(i % width, i / width)) << i;

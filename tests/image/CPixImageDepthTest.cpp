@@ -139,7 +139,6 @@ TEST(ImageDepth, RaisingTheDepthKeepsColoursAndTurnsPaletteAlphaIntoAPlane)
     EXPECT_EQ(eight.AlphaAt(0, 0), 0);
     EXPECT_EQ(eight.PixelColor(1, 0, false), (PixQuad{30, 20, 10, 0}));
     EXPECT_EQ(eight.TransparentColor(), (PixQuad{30, 20, 10, 0}));
-
     // Every depth, rows of an odd width: each pixel its palette's colour, an alpha plane as it was.
     for (int bpp : {1, 4, 8}) {
         CPixImage wide(PatternedImage(13, 3, bpp));

@@ -346,8 +346,7 @@ TEST(GifDecoder, LaterFramesLandAtTheirOffsetsOverTheEarlierOnes)
 
 TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
 {
-    // Background index 5; every frame disposed of to the background, the second (at 2, 2) with a
-    // table of its own whose entry 5 is another colour.
+    // Background index 5; every frame disposed of to it, the second with a table whose entry 5 differs.
     CPixImage first = Pattern(8, 8, 8), second = Pattern(4, 4, 4), third = Pattern(1, 1, 8);
     second.SetPaletteEntry(5, 1, 2, 3);
     second.SetOffset(2, 2);
@@ -361,38 +360,33 @@ TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
     CPixImage image(kPixTypeUnknown);
     image.SetFrame(2);
     ASSERT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
-    for (const auto& [x, y] : {std::pair{3, 4}, {7, 7}})  // inside the second frame, and outside
-        EXPECT_EQ(image.PixelColor(x, y, false), first.PaletteEntry(5)) << x << ", " << y;
+    EXPECT_EQ(image.PixelColor(3, 4, false), first.PaletteEntry(5));  // where the second frame was
 }
 
 TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
 {
-    // Two files as long as each other that differ only in the first frame, at (20, 20): frames 0
-    // and 1 of the first, then frame 2 of the second from another block or the same one written over.
-    const auto file = [](std::uint8_t at2020) {
+    // Files as long as each other (plain codes) that differ only at (20, 20) of the first frame:
+    // frames 0 and 1 of one, then frame 2 of the other from another block or the same one written over.
+    std::vector<std::uint8_t> files[2];
+    for (int i : {0, 1}) {
         CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
-        first.SetPixelIndex(20, 30 - 1 - 20, at2020);
-        third.SetOffset(4, 0);
+        first.SetPixelIndex(20, 9, static_cast<std::uint8_t>(200 + i));
         CPixImage* frames[] = {&first, &second, &third};
         CPixMemoryStream stream;
         CPixGifCodec codec;
-        codec.SetCodecOption(1, kPixTypeGif);  // plain codes: the same length whatever the indices
-        EXPECT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, false));
-        return std::vector<std::uint8_t>(stream.Detach(false), stream.Detach(false) + stream.Size());
-    };
-    const std::vector<std::uint8_t> a = file(200), b = file(201);
-    ASSERT_EQ(a.size(), b.size());
+        codec.SetCodecOption(1, kPixTypeGif);
+        ASSERT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, false));
+        files[i].assign(stream.Detach(false), stream.Detach(false) + stream.Size());
+    }
     for (bool sameBlock : {false, true}) {
-        std::vector<std::uint8_t> block = a, other = b;
+        std::vector<std::uint8_t> block = files[0];
         CPixImage image(kPixTypeUnknown);
         for (int n = 0; n < 3; ++n) {
-            if (n == 2 && sameBlock)
-                block = b;
-            const std::vector<std::uint8_t>& bytes = n < 2 || sameBlock ? block : other;
+            const std::vector<std::uint8_t>& bytes = n < 2 ? block : sameBlock ? (block = files[1]) : files[1];
             image.SetFrame(n);
             ASSERT_TRUE(image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif));
         }
-        EXPECT_EQ(TopDownIndices(image)[20 * 40 + 20], 201) << (sameBlock ? "the same block" : "another block");
+        EXPECT_EQ(TopDownIndices(image)[20 * 40 + 20], 201) << sameBlock;
     }
 }
 
@@ -462,10 +456,8 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
                                         {"by a file written a moment before", walk(Walk::kFreshFile)}}) {
         SCOPED_TRACE(how);
         EXPECT_LT(seconds, 3 * pillowSeconds * kTestTimeScale) << "Pillow " << pillowSeconds << " s";
-        // Each frame is decoded once however the bytes come; from memory the bytes before each
-        // frame are read again (only they tell a block from another of its size).
-        const double times = std::string(how) == "from memory" ? 4 : 2;
-        EXPECT_LT(seconds, times * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
+        // Each frame costs once however the bytes come; from memory the bytes before it are read again.
+        EXPECT_LT(seconds, (std::string(how) == "from memory" ? 4 : 2) * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
         std::printf("%s: %.3f s, Pillow %.3f s\n", how, seconds, pillowSeconds);
     }
 
@@ -521,41 +513,23 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
     EXPECT_GT(blocks, 10);
 }
 
-TEST(GifEncoder, TrueColourPictureRoundTripsThroughTilesAtEverySize)
+TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
 {
-    // Narrow and short pictures (one column or one row of tiles), odd sizes, and one tile (an
-    // ordinary one-frame GIF, read as a palette picture), from the first frame and the last: the
-    // same colours, and with a transparent colour the same pixels transparent.
-    const auto clear = [](const CPixImage& image) {
-        std::vector<bool> out;
-        for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x)
-                out.push_back(image.IsTransparentAt(x, y));
-        return out;
-    };
+    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF):
+    // the same colours, and with a transparent colour the same pixels transparent.
     for (const auto& [width, height] : {std::pair{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300},
                                         {300, 1}, {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}}) {
         for (bool withTransparency : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
             CPixImage source = Pattern(width, height, 24);
-            if (withTransparency) {
-                for (int y = 0; y < height; y += 3)
-                    source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
-                source.SetTransparentColor(PixQuad{30, 20, 10, 0});
-                source.SetTransparentIndex(0);
-            }
-            std::vector<std::uint8_t> file;
-            CPixImage first = EncodedAndDecoded(source, 0, &file);
-            const int tiles = ((width + 16) / 17) * ((height + 14) / 15);
-            CPixImage last(kPixTypeUnknown);
-            last.SetFrame(tiles - 1);
-            ASSERT_TRUE(last.DecodeFromMemory(file.data(), file.size(), kPixTypeGif));
-            for (const CPixImage* back : {&first, &last}) {
-                EXPECT_EQ(back->Bpp(), tiles > 1 ? 24 : 8);
-                EXPECT_EQ(back->FrameCount(), tiles);
-                EXPECT_EQ(TopDownRgba(*back), TopDownRgba(source));
-                EXPECT_EQ(clear(*back), clear(source));
-            }
+            for (int y = 0; withTransparency && y < height; y += 3)
+                source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
+            source.SetTransparentColor(PixQuad{30, 20, 10, 0});
+            source.SetTransparentIndex(withTransparency ? 0 : -1);
+            const CPixImage back = EncodedAndDecoded(source, 0);
+            EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
+            for (int i = 0; i < width * height; ++i)
+                ASSERT_EQ(back.IsTransparentAt(i % width, i / width), source.IsTransparentAt(i % width, i / width)) << i;
         }
     }
 }

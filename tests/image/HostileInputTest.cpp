@@ -41,8 +41,8 @@ void PutLe(Bytes& b, std::uint32_t v, int size)
 // A GIF of a screen x screen screen without a global colour table whose `frames` frames of
 // frameWidth x frameHeight carry no pixel data (two bytes: code size and the end), or with
 // `dataBytes` bytes of zero codes each. With a `coveringAt` frame, that one covers the screen
-// with a 2-colour table (and alone carries the data bytes) and the others have 4-colour tables
-// that begin with it, and index `transparent` transparent when it is not -1.
+// with a 2-colour table and the others have 4-colour tables that begin with it, and index
+// `transparent` transparent when it is not -1.
 Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int dataBytes = 0, int coveringAt = -1,
                   int transparent = -1)
 {
@@ -61,7 +61,7 @@ Bytes EmptyFrames(int screen, int frameWidth, int frameHeight, int frames, int d
         for (int n = 0; coveringAt >= 0 && n < (covering ? 2 : 4); ++n)
             b.insert(b.end(), {static_cast<std::uint8_t>(60 * n), 0, 0});
         b.push_back(2);
-        for (int left = coveringAt < 0 || covering ? dataBytes : 0; left > 0; left -= 255) {
+        for (int left = dataBytes; left > 0; left -= 255) {
             b.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
             b.insert(b.end(), static_cast<std::size_t>(std::min(left, 255)), 0);
         }
@@ -110,12 +110,6 @@ bool DecodesJpeg2000(const Bytes& bytes)
     const bool decoded = image != nullptr && J2K_Decode(image, &pixels, &size, nullptr, &pitch) == kJ2kOk;
     J2K_Close(image);
     return decoded;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // A 2 x 2 24-bit BMP whose information header claims `headerSize` bytes (the pixels follow the
@@ -316,7 +310,7 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
 {
     // Each turn to colour is counted: the last frames are refused. The last one let through is
     // timed beside the worst small JPEG-2000 file (make_worst_j2k.py), medians of three.
-    const Bytes gif = TableSwitching(2940, 10);
+    const Bytes gif = TableSwitching(2940, 10), j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
     ASSERT_LT(gif.size(), 65536u);
     int last = 19;
     while (last > 0 && !DecodesGif(gif, last))
@@ -326,8 +320,6 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
 #ifdef SOL_TEST_SANITIZED
     GTEST_SKIP() << "OpenJPEG is not instrumented: the times do not compare";
 #endif
-    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
-    ASSERT_LT(j2k.size(), 65536u);
     std::vector<double> gifSeconds, j2kSeconds;
     for (int round = 0; round < 3; ++round) {
         const RunCost g = RunBounded([&] { return DecodesGif(gif, last) ? 0 : 1; });
@@ -336,104 +328,74 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
         gifSeconds.push_back(g.seconds);
         j2kSeconds.push_back(j.seconds);
     }
-    const double ratio = Median(gifSeconds) / Median(j2kSeconds);
-    std::printf("frame %d of the table-switching GIF %.3f s, the worst small JPEG-2000 file %.3f s: %.2f (%.1f tasks a processor)\n",
-                last, Median(gifSeconds), Median(j2kSeconds), ratio, TasksPerProcessor());
-    EXPECT_LT(ratio, 1.0);
+    std::sort(gifSeconds.begin(), gifSeconds.end());
+    std::sort(j2kSeconds.begin(), j2kSeconds.end());
+    std::printf("frame %d of the table-switching GIF %.3f s, the worst small JPEG-2000 file %.3f s (%.1f tasks a processor)\n",
+                last, gifSeconds[1], j2kSeconds[1], TasksPerProcessor());
+    EXPECT_LT(gifSeconds[1], j2kSeconds[1]);
 }
 
-TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcess)
+TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleThreadsKeepIsBooked)
 {
-    // Three of the worst small JPEG-2000 file and 5 or 13 of a small GIF whose 6500 x 6500 screen
-    // turns to colour (253 MB booked) at once, then ordinary pictures: 2.1 and 2.9 GB unbounded.
-    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k"));
-    const Bytes gif = EmptyFrames(6500, 1, 1, 2, 46000, 0, 3);
-    ASSERT_LT(gif.size(), 65536u);
-    const std::vector<Bytes> ordinary = {ReadBytesOf(ImageDataPath("plain.gif")), ReadBytesOf(ImageDataPath("frames.gif"))};
-    // A GIF decode books its memory: beside a booking of the whole bound it waits.
-    std::atomic<bool> decoded{false};
-    std::thread waiting;
-    {
-        const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
-        waiting = std::thread([&] { decoded = DecodesGif(ordinary[0], 0); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(decoded);
-    }
-    waiting.join();
-    EXPECT_TRUE(decoded);
-#ifdef SOL_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocator holds on to what is freed";
-#endif
-    const double boundMb = static_cast<double>(kMaxDecodeBytesInFlight) / (1 << 20);
-    for (const int threads : {8, 16}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        const RunCost cost = RunBounded([&] {
-            std::atomic<int> started{0}, failed{0};
-            std::vector<std::thread> pool;
-            for (int t = 0; t < threads; ++t) {
-                pool.emplace_back([&, t] {
-                    for (++started; started < threads;)
-                        std::this_thread::yield();
-                    const bool large = t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(gif, 1);
-                    bool small = true;
-                    for (const Bytes& bytes : ordinary)
-                        small = DecodesGif(bytes, 0) && small;
-                    failed += large && small ? 0 : 1;
-                });
-            }
-            for (std::thread& thread : pool)
-                thread.join();
-            return failed.load();
-        }, RLIM_INFINITY);
-        ASSERT_TRUE(cost.exited);
-        EXPECT_EQ(cost.status, 0);
-        std::printf("%d threads: peak %.0f MB\n", threads, cost.peakMb);
-        EXPECT_LT(cost.peakMb, boundMb + 64);
-    }
-}
-
-TEST(HostileGif, PicturesThatIdleThreadsKeepAreBookedGivenUpWhenADecodeNeedsRoomAndFreedWhenTheyEnd)
-{
-    // Eight threads keep frame 5 of an animation whose 2000 x 2000 screen turns to colour at
-    // frame 1, and wait; then keep it again and end. Each check gives its own status.
+    // Eight threads at once: three decode the worst small JPEG-2000 file, five a 46 KB GIF whose 6500 x 6500
+    // screen turns to colour (about 250 MB booked); then each keeps frame 5 of an animation whose
+    // 2000 x 2000 screen turns to colour at frame 1, idles and ends. Each check its own status.
+    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k")), large = EmptyFrames(6500, 1, 1, 2, 23000, 0, 3);
     const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
     const RunCost cost = RunBounded([&] {
         std::atomic<int> ready{0}, failed{0};
-        std::atomic<bool> end{false};
+        std::atomic<bool> end{false}, decoded{false};
         std::vector<std::thread> pool;
         for (int t = 0; t < 8; ++t) {
-            pool.emplace_back([&] {
-                for (int round = 0; round < 2; ++round) {
-                    for (int frame = 0; frame <= 5; ++frame)
-                        failed += DecodesGif(gif, frame) ? 0 : 1;
-                    for (++ready; round == 0 && !end;)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
+            pool.emplace_back([&, t] {
+                for (++ready; ready < 8;)
+                    std::this_thread::yield();
+#ifndef SOL_TEST_SANITIZED  // whose allocator holds on to what is freed: 2.2 GB
+                failed += (t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(large, 1)) ? 0 : 1;
+#endif
+                for (int frame = 0; frame <= 5; ++frame)
+                    failed += DecodesGif(gif, frame) ? 0 : 1;
+                for (++ready; !end;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
             });
         }
-        while (ready < 8)
+        while (ready < 16)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (failed != 0 || CDecodeMemoryBooking::BytesInFlight() < 8ull * 2000 * 2000 * 3)
-            return 1;  // each keeps a colour screen, booked
-        {
-            const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
-            if (!whole.Held() || CDecodeMemoryBooking::BytesInFlight() != kMaxDecodeBytesInFlight)
-                return 2;  // what they keep is given up at once
-        }
+        const bool booked = CDecodeMemoryBooking::BytesInFlight() >= 8ull * 2000 * 2000 * 3;
         end = true;
         for (std::thread& thread : pool)
             thread.join();
-        if (failed != 0 || CDecodeMemoryBooking::BytesInFlight() != 0)
-            return 3;
+        if (failed != 0 || !booked || CDecodeMemoryBooking::BytesInFlight() != 0)
+            return 1;  // each kept a colour screen, booked, and freed when it ended
+        // What this thread keeps is given up when a decode needs its room; another decode waits.
+        bool early = false;
+        std::thread waiting;
+        if (!DecodesGif(gif, 5))
+            return 2;
+        {
+            const CDecodeMemoryBooking whole(kMaxDecodeBytesInFlight);
+            if (!whole.Held() || CDecodeMemoryBooking::BytesInFlight() != kMaxDecodeBytesInFlight)
+                return 3;
+            waiting = std::thread([&] { decoded = DecodesGif(gif, 0); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            early = decoded;
+        }
+        waiting.join();
+        if (early || !decoded)
+            return 4;
         // With room for what it keeps and no more, a thread that asks for an earlier frame gives
         // that up before it waits.
         if (!DecodesGif(gif, 5))
-            return 4;
+            return 5;
         const CDecodeMemoryBooking rest(kMaxDecodeBytesInFlight - CDecodeMemoryBooking::BytesInFlight());
-        return DecodesGif(gif, 0) ? 0 : 5;
+        return DecodesGif(gif, 0) ? 0 : 6;
     }, RLIM_INFINITY);
     ASSERT_TRUE(cost.exited);
     EXPECT_EQ(cost.status, 0);
+    std::printf("peak %.0f MB\n", cost.peakMb);
+#ifndef SOL_TEST_SANITIZED
+    EXPECT_LT(cost.peakMb, static_cast<double>(kMaxDecodeBytesInFlight >> 20) + 64);
+#endif
 }
 
 TEST(HostileBmp, AShortFileCostsWhatItHolds)

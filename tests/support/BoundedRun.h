@@ -1,8 +1,7 @@
 // BoundedRun.h: runs a piece of work in a child process and reports the processor time and peak
 // memory it took, so that a test can hold a reader of hostile input to a time and memory bound
 // whatever else the test program did before. The child has 60 seconds, and outside the
-// sanitizers 2 GB of address space (or what the caller gives), so a regression fails the test
-// rather than the machine.
+// sanitizers 2 GB of address space (or the caller's), so a regression fails the test rather than the machine.
 #pragma once
 
 #include <cstdio>
@@ -61,7 +60,7 @@ inline long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-inline RunCost RunBounded(const std::function<int()>& work, rlim_t addressSpace = rlim_t{2} << 30)
+inline RunCost RunBounded(const std::function<int()>& work, [[maybe_unused]] rlim_t addressSpace = rlim_t{2} << 30)
 {
     RunCost cost;
     const long before = ResidentKb();
@@ -74,8 +73,6 @@ inline RunCost RunBounded(const std::function<int()>& work, rlim_t addressSpace 
         struct rlimit limit {};
         limit.rlim_cur = limit.rlim_max = addressSpace;
         setrlimit(RLIMIT_AS, &limit);
-#else
-        (void)addressSpace;
 #endif
         _exit(work() & 255);
     }

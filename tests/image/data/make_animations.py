@@ -8,8 +8,7 @@ top row first, one after the other), and OUT_DIR/list with a line "NAME FRAMES W
 file. The set holds every disposal method, local colour tables, transparency that changes from
 frame to frame, interlaced frames, ImageMagick's optimised layers, and a few files written byte by
 byte for what neither tool writes on request (a frame larger than the screen, a transparent index
-declared only from the second frame on, sprites with tables of their own and no global table).
-Needs python3-pil and imagemagick.
+declared only from the second frame on). Needs python3-pil and imagemagick.
 """
 import os
 import subprocess
@@ -172,11 +171,11 @@ def hand_files(out):
             gce(3, 0), image(2, 2, 30, 30, lambda x, y: (x + y) % 4, interlaced=True),
             gce(3, 0), image(10, 10, 30, 20, lambda x, y: 50 + x % 5, interlaced=True),
             gce(1), image(0, 0, 20, 18, lambda x, y: 100 + y % 7)]),
-        # Sprites with tables of their own and no global table: frames, not one picture.
+        # Sprites with tables of their own and no global table, off the encoder's 17 x 15 grid or on it
+        # leaving a part uncovered or covering one twice: frames, not one picture.
         "hand_local_only": gif_file(20, 20, None, [
             gce(1), image(5, 5, 10, 10, lambda x, y: 3, table(256, 7)),
             gce(1), image(0, 0, 4, 4, lambda x, y: 9, table(256, 8))]),
-        # On the grid of 17 x 15 but leaving a part uncovered, or covering one twice: frames too.
         "hand_grid_sprites": gif_file(34, 30, None, [
             gce(1), image(0, 0, 17, 15, lambda x, y: (x + y) % 7, table(256, 9)),
             gce(1), image(17, 0, 17, 15, lambda x, y: 20 + x % 5, table(256, 10)),

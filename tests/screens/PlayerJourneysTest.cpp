@@ -667,8 +667,9 @@ TEST_F(PlayerJourneysTest, UnderTheFirstRulesWindowEveryReleaseEndsADragAndAComb
     });
     std::string script = Click(5, kStorySign) + Click(480, kPlay);
     script += Drag(830, {kNineOfSpades, kOnTen}) + Drag(860, {kEightOfDiamonds, kOnNine});
-    script += Shot(885, "rules_combo_10") + Shot(1075, "rules_combo_200") + Click(1080, kStock) + Drag(1110, {kWaste, kOnRulesWindow});
-    script += MoveTo(1130, kSkySpot) + Shot(1150, "rules_released_on_it") + Drag(1160, {kWaste, kOnEight});
+    script += Shot(885, "rules_combo_10") + Shot(1075, "rules_combo_200");
+    script += Click(1080, kStock) + Drag(1110, {kWaste, kOnRulesWindow}) + MoveTo(1130, kSkySpot);
+    script += Shot(1150, "rules_released_on_it") + Drag(1160, {kWaste, kOnEight});
     script += Drag(1210, {kRulesUnderCard, kDune}, false) + Shot(1225, "rules_pressed_on_it") + "1230 up 1\n";
     ASSERT_EQ(Run(1260, script, 1260, "rules_last"), 0);
     for (const char* shot : {"rules_combo_10", "rules_combo_200", "rules_last"})

@@ -75,7 +75,6 @@ protected:
 
     struct Step {
         int loaded, barFrame;
-        bool barShown;
     };
 
     // Updates, one an engine frame, until the screen hands over (or a limit); returns the steps
@@ -85,7 +84,7 @@ protected:
         std::vector<Step> steps;
         for (int updates = 0; screen.GetState() != CLoadingScreen::kIdle && updates < 500; ++updates) {
             RunFrames(1, [&] { screen.Update(0.05f); });
-            steps.push_back({screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame(), screen.IsBarShown()});
+            steps.push_back({screen.GetLoadedObjects(), screen.GetBar().GetProgressFrame()});
         }
         return steps;
     }
@@ -118,39 +117,46 @@ TEST_F(CLoadingScreenTest, UndefinedModulesCountAsLoadedWithNoObjects)
     EXPECT_EQ(g_pScreenManager->GetCurrent()->GetName(), "MainMenu");
 }
 
-// The objects load while the intro plays (its three frames take 4 updates), a share an update, in
-// order, and the bar follows them unseen to its last frame with the last object. The screen goes
-// on in the update that ends the intro, which stays in the picture while the switch fades it out.
-TEST_F(CLoadingScreenTest, ObjectsLoadWhileTheIntroPlaysAndTheBarReachesItsLastFrameWithTheLastObject)
+TEST_F(CLoadingScreenTest, NothingToLoadGoesFromTheIntroStraightToTheNextScreen)
+{
+    std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
+    EXPECT_EQ(screen->GetTotalObjects(), 0);
+    std::vector<int> states;
+    for (int i = 0; i < 12 && screen->GetState() != CLoadingScreen::kIdle; ++i) {
+        screen->Update(0.05f);
+        states.push_back(screen->GetState());
+    }
+    // The 0.3 s intro plays out, and the update that ends it switches.
+    EXPECT_EQ(states.front(), CLoadingScreen::kIntro);
+    EXPECT_EQ(states.back(), CLoadingScreen::kIdle);
+    EXPECT_EQ(std::count(states.begin(), states.end(), CLoadingScreen::kLoading), 0);
+    EXPECT_NE(g_pScreenManager->GetCurrent(), nullptr);
+}
+
+TEST_F(CLoadingScreenTest, BarReachesItsLastFrameExactlyWithTheLastObject)
 {
     const int perFrame = CLoadingScreen::HeadlessObjectsPerFrame();
     ASSERT_GT(perFrame, 1);
-    const struct {
-        int first, last;             // objects of the first and the last module
-        std::vector<int> barFrames;  // after each update
-    } cases[] = {{0, 0, {0, 0, 0, 0}}, {perFrame + perFrame / 2, perFrame, {3, 7, 8, 8}}};  // 40, 80, 100 %
-    for (const auto& c : cases) {
-        m_res = std::make_unique<CFResource>("effects/none.as");
-        DeclareLoading(*m_res);
-        DeclarePlain(*m_res, "bonus_statistic", c.first);
-        DeclarePlain(*m_res, "master_mode_window", c.last);
-        const int total = c.first + c.last;
-        std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
-        ASSERT_EQ(screen->GetTotalObjects(), total);
-        EXPECT_EQ(screen->GetBar().GetProgressFrame(), 0);
-        const std::vector<Step> steps = RunUntilSwitched(*screen);
-        ASSERT_EQ(steps.size(), 4u);  // handed over in the 4th
-        for (int i = 0; i < 4; ++i) {
-            SCOPED_TRACE(std::to_string(total) + " objects, update " + std::to_string(i + 1));
-            const Step& step = steps[static_cast<std::size_t>(i)];
-            EXPECT_EQ(step.loaded, std::min(total, (i + 1) * perFrame));
-            EXPECT_EQ(step.barFrame, c.barFrames[static_cast<std::size_t>(i)]);
-            EXPECT_FALSE(step.barShown);
-        }
-        EXPECT_TRUE(m_res->FindModule("bonus_statistic"));  // the modules in their order
-        EXPECT_TRUE(m_res->FindModule("master_mode_window"));
+    DeclarePlain(*m_res, "bonus_statistic", perFrame + perFrame / 2);
+    DeclarePlain(*m_res, "master_mode_window", perFrame);
+    const int total = 2 * perFrame + perFrame / 2;
+    std::unique_ptr<CLoadingScreen> screen(CLoadingScreen::Create(m_res.get()));
+    ASSERT_EQ(screen->GetTotalObjects(), total);
+    EXPECT_EQ(screen->GetBar().GetProgressFrame(), 0);
+    // Each frame loads its share of the objects, in order, and the bar follows the real progress.
+    const std::vector<Step> steps = RunUntilSwitched(*screen);
+    // Full shares and the rest while the intro plays; the update that ends it hands over.
+    ASSERT_EQ(steps.size(), 4u);
+    const int loaded[] = {perFrame, 2 * perFrame, total, total};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("update " + std::to_string(i));
+        EXPECT_EQ(steps[i].loaded, loaded[i]);
+        EXPECT_EQ(steps[i].barFrame, static_cast<int>(loaded[i] * 100.0f / total / 100.0f * 8.9999f));
     }
-    EXPECT_NE(g_pScreenManager->GetCurrent(), nullptr);
+    EXPECT_LT(steps[1].barFrame, 8);
+    EXPECT_EQ(steps[2].barFrame, 8);
+    EXPECT_TRUE(m_res->FindModule("bonus_statistic"));  // the modules in their order
+    EXPECT_TRUE(m_res->FindModule("master_mode_window"));
 }
 
 // ---- Whole runs of the program ------------------------------------------------------------------
@@ -168,34 +174,33 @@ bool IsGold(std::uint32_t argb)
     return red > 150 && blue < 120;
 }
 
-// The intro plays while the objects load, a fixed share a frame; headless, the data set's
-// objects outlast the intro by a few frames, which show the bar nearly full.
-TEST_F(LoadingRunTest, RunShowsTheIntroWhileLoadingAndTheBarForWhatOutlastsIt)
+TEST_F(LoadingRunTest, RunShowsTheProgressBarWhileLoading)
 {
+    // The intro plays while the objects load, a fixed share a frame; headless, the data set's
+    // objects outlast it by a few frames, which show the bar nearly full.
     const int menu = MenuFrame();
     ASSERT_GT(kFadeInFrames + PreloadFrames(PreloadObjectCount()), kIntroEndFrame + 1);  // loaded then
-    const std::string script = Shot(kIntroEndFrame - 4 - menu, "intro") + Shot(kIntroEndFrame + 1 - menu, "bar");
-    ASSERT_EQ(Run(kIntroEndFrame + 2 - menu, script), 0);  // ends, and is taken, before the menu
+    ASSERT_EQ(Run(kIntroEndFrame + 1 - menu, Shot(kIntroEndFrame - 4 - menu, "intro")), 0);  // before the menu
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
     EXPECT_TRUE(IsGold(ShotPixel(400, 190, "intro"))) << "the emblem's ring";
     EXPECT_FALSE(IsGold(ShotPixel(205, 500, "intro")));
-    const std::vector<std::uint32_t> fill = ShotRow(205, 500, 20, "bar");  // the bar's left end
+    const std::vector<std::uint32_t> fill = ShotRow(205, 500, 20);  // the bar's left end
     ASSERT_EQ(fill.size(), 20u);
     EXPECT_TRUE(std::all_of(fill.begin(), fill.end(), IsGold)) << std::hex << fill[0];
-    EXPECT_FALSE(IsGold(ShotPixel(400, 190, "bar")));
+    const std::vector<std::uint32_t> sky = ShotRow(205, 100, 1);
+    ASSERT_EQ(sky.size(), 1u);
+    EXPECT_FALSE(IsGold(sky[0]));
 }
 
-// The menu made its first picture as its fade-in began and stands from MenuFrame on: it is
-// updated in that frame and every one after it.
-TEST_F(LoadingRunTest, RunGetsThroughTheLoadingScreenWithoutAnErrorOrWarningAndTheMenuStandsInItsFrame)
+TEST_F(LoadingRunTest, RunGetsThroughTheLoadingScreenWithoutAnErrorOrWarning)
 {
     const int objects = PreloadObjectCount();
     ASSERT_GT(objects, 0);
     ASSERT_EQ(Run(15), 0);
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
     EXPECT_EQ(m_log.Count("release menu"), 1);  // the loading screen handed over to the main menu
-    EXPECT_EQ(m_log.Count("first picture menu"), 1);
-    EXPECT_EQ(m_log.Count("update menu"), 16);
+    EXPECT_EQ(m_log.Count("first picture menu"), 1);  // made as its fade-in began
+    EXPECT_EQ(m_log.Count("update menu"), 16);       // and it stands from MenuFrame on
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlackOverItsFirstPicture)
+TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlack)
 {
     auto* a = new TestScreen(m_log, "A");
     m_manager->SwitchTo(a, true, true);
@@ -59,7 +59,7 @@ TEST_F(CScreenManagerTest, FirstScreenBecomesCurrentAtOnceAndFadesInFromBlackOve
     EXPECT_EQ(m_log.Count("update A"), 2);
 }
 
-TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesInOverTheNewOnesFirstPicture)
+TEST_F(CScreenManagerTest, SwitchFadesOutSwapsReleasesTheOldScreenAndFadesIn)
 {
     m_manager->SwitchTo(new TestScreen(m_log, "A"), true, true);
     RunUntilIdle();

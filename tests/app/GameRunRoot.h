@@ -7,9 +7,9 @@
 // so a run plays the same frames and the same deals every time and a script may hold moves
 // recorded on a deal.
 //
-// Input scripts count frames from the moment the main menu stands (after the intro and the
-// loading of every preloaded object at a fixed number a frame, whichever ends later, and the
-// menu's fade-in), so they do not change when the data set grows. With SOL_SCREENSHOT_DIR set, each run's screenshot is also kept there.
+// Input scripts count frames from the moment the main menu stands (after the intro or the loading
+// of every preloaded object at a fixed number a frame, whichever ends later, and the menu's
+// fade-in), so they do not change when the data set grows. With SOL_SCREENSHOT_DIR set, each run's screenshot is also kept there.
 #pragma once
 
 #include "app/CLoadingScreen.h"
@@ -79,13 +79,11 @@ protected:
         return (objects + perFrame - 1) / perFrame;
     }
 
-    // The frame in which the main menu stands, counted from the start: the loading screen goes
-    // on once both its intro and its loading have ended.
+    // The frame in which the main menu stands, counted from the start.
     int MenuFrame()
     {
         if (m_nMenuFrame == 0)
-            m_nMenuFrame =
-                std::max(kIntroEndFrame, kFadeInFrames + PreloadFrames(PreloadObjectCount())) + kMenuFadeFrames;
+            m_nMenuFrame = std::max(kIntroEndFrame, kFadeInFrames + PreloadFrames(PreloadObjectCount())) + kMenuFadeFrames;
         return m_nMenuFrame;
     }
 
@@ -149,26 +147,6 @@ protected:
     {
         const std::vector<std::uint32_t> row = ShotRow(x, y, 1, name);
         return row.empty() ? 0 : row[0];
-    }
-
-    // The same points of many pictures the script took, through one engine: a picture by name,
-    // its pixels in the order of the points (0 where it could not be read).
-    std::vector<std::vector<std::uint32_t>> ShotPixels(const std::vector<std::string>& names,
-                                                       const std::vector<ScreenPoint>& points)
-    {
-        std::vector<std::vector<std::uint32_t>> pixels(names.size(), std::vector<std::uint32_t>(points.size(), 0));
-        EnginePtr engine = CreateHeadlessEngine(m_root);
-        for (std::size_t i = 0; engine != nullptr && i < names.size(); ++i) {
-            const HTexture shot = engine->TextureLoad((names[i] + ".png").c_str());
-            for (std::size_t p = 0; p < points.size(); ++p) {
-                if (const std::uint32_t* pixel = engine->TextureLock(shot, true, points[p].x, points[p].y, 1, 1)) {
-                    pixels[i][p] = *pixel;
-                    engine->TextureUnlock(shot);
-                }
-            }
-            engine->TextureFree(shot);
-        }
-        return pixels;
     }
 
     // Script lines, frames counted from the menu: a left click, a key pressed and let go, capital

@@ -1,5 +1,4 @@
-// Sound through the headless engine (SDL's dummy audio device plays in real time, unheard), and
-// a mixer whose device opens later, as a window's does.
+// Sound through the headless engine (SDL's dummy audio device plays in real time, unheard).
 #include "platform/EngineLog.h"
 #include "platform/SoundMixer.h"
 #include "support/HeadlessEngine.h"

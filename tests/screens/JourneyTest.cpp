@@ -1,7 +1,7 @@
 // test-cost: 10
 // JourneyTest.cpp: the program played as a player plays it, headless, with scripted mouse and
-// keys only: the first start and its fades, the players and high scores, the options across a
-// restart, and the exit question. Screenshots are checked where the script expects a window.
+// keys only: the first start, the players and high scores, the options across a restart, and
+// the exit question. Screenshots are checked where the script expects a window.
 #include "app/GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
@@ -83,8 +83,8 @@ TEST_F(JourneyTest, AnEmptyDataFolderStartsIntoTheMenuWithTheNewPlayerAndANameIs
 }
 
 // A newcomer's way to her first table: the start, the menu, the story map and the table each fade
-// in over their own picture, brighter frame by frame. A switch is wholly black only in the frame
-// its fade-out ends in; the menu's fade-in ends as it stands.
+// in over their own picture, brighter frame by frame; a switch is wholly black only in the frame
+// its fade-out ends in.
 TEST_F(JourneyTest, EveryFadeInOnANewcomersWayToHerFirstTableUncoversItsScreen)
 {
     const int menu = MenuFrame();
@@ -93,25 +93,17 @@ TEST_F(JourneyTest, EveryFadeInOnANewcomersWayToHerFirstTableUncoversItsScreen)
     const int starts[] = {-menu, -kFadeFrames, 90 + 2 + kFadeFrames, 570 + 2 + kFadeFrames};
     const int steps[] = {0, 1, 2, 11, 21, kFadeFrames - 1, kFadeFrames};  // after a start, the frames shot
     std::string script = Type(10, "ANNA") + Key(40, 13) + Click(90, kStorySign) + Click(570, kPlay);
-    std::vector<int> frames;
-    std::vector<std::string> names;
     for (int start : starts)
         for (int step : steps)
-            if (start + step + menu > 0) {
-                frames.push_back(start + step);
-                names.push_back("fade" + std::to_string(frames.back() + menu));
-                script += Shot(frames.back(), names.back());
-            }
+            if (start + step + menu > 0)
+                script += Shot(start + step, "fade" + std::to_string(start + step + menu));
     ASSERT_EQ(Run(starts[3] + kFadeFrames, script), 0);
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
-    std::vector<ScreenPoint> probes;
-    for (int i = 0; i < 192; ++i)
-        probes.push_back({25 + 50 * (i % 16), 25 + 50 * (i / 16)});
-    const std::vector<std::vector<std::uint32_t>> shots = ShotPixels(names, probes);
-    std::map<int, double> level;  // by frame, the probes' mean level: 0 when black
-    for (std::size_t i = 0; i < shots.size(); ++i)
-        for (std::uint32_t p : shots[i])
-            level[frames[i]] += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / (3.0 * 192);
+    std::map<int, double> level;  // by frame, a row's mean level across the screen: 0 when black
+    for (int start : starts)
+        for (int step : steps)
+            for (std::uint32_t p : ShotRow(0, 300, 800, "fade" + std::to_string(start + step + menu)))
+                level[start + step] += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 2400.0;
     for (int start : starts) {  // (the run's start: no frame before it, so nothing)
         EXPECT_EQ(level[start], 0.0) << "the fade-out ends in black in frame " << start + menu;
         for (int i = 0; i < 5; ++i)  // brighter frame by frame, over a picture that stays still

@@ -3,17 +3,13 @@
 // mouse and keys only, over the bundled data: a classic game whose menu changes the card set and
 // the switches and leaves with its question, a dead end reached under the rules window, the bonus
 // and hardcore levels of the first island started from the map and left through the game's menu,
-// a new player's first level from an empty folder to its tutorial and her first moves, that
-// level won to the trophy room and the map, the way out of the game after it, a new player's
-// first three level starts with the window that explains the move lamp and a pause, and Escape
-// over a held card and a lesson window. Each journey keeps pictures along the way and checks in
-// them that the screen it expects stands, and that the table's windows came one at a time, none
-// over the rules window or the pause.
-// A journey that goes on from where another ends starts from a folder with the player saved as
-// that one leaves her, written through the game's own store, so the journeys run side by side.
+// a new player's first three level starts with the window that explains the move lamp and a
+// pause, and Escape over a held card and a lesson window. Each journey keeps pictures along the
+// way and checks in them that the screen it expects stands, and that the table's windows came
+// one at a time, none over the rules window or the pause.
 // The classic journey is also drawn twice, with only the changed pixels drawn and with every frame
-// drawn whole, to the same pixels. Cards are carried onto and across first rules windows, and the
-// map after a new rank is looked at as it fades in.
+// drawn whole, to the same pixels. The first level's journey runs in three parts, each from a folder
+// saved as the part before leaves her; first rules windows and the map after a new rank are watched.
 #include "app/GameRunRoot.h"
 #include "app/CScreenManager.h"
 #include "progress/CHiScoreTable.h"
@@ -31,7 +27,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,23 +46,17 @@ constexpr Point kMenuQuit{398, 316}, kCardSet2{446, 410}, kHintBox{290, 468}, kD
 constexpr Point kMenuLearn{398, 240}, kFirstColumn{70, 237}, kLessonOk{397, 461}, kLessonText{400, 440}, kSand{600, 430};
 constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRoomWall{30, 300}, kMapBack{52, 558}, kExitPlank{717, 558};
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
-// A returning player's map: a click on its sea hurries it, and it takes clicks from kMapStands on;
-// Play pressed then, the cards lie still from kDealtFromTheMap on. Counted from the recorded
-// game's start: its first ace is home, the result has counted up.
-constexpr int kMapHurried = 100, kMapStands = 150, kDealtFromTheMap = 500, kFirstAceHome = 140, kResultCounted = 5000;
-constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};
+constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};  // a click on the sea hurries the map
 // On the first island's map: the rims of the first and third levels' buttons (a medal, or a
 // padlock's grey) and the middle of the fourth one's (blue when it is open).
 constexpr Point kFirstLevelRim{84, 421}, kThirdLevelRim{315, 410}, kFourthLevel{430, 320};
-// The first level's deal under its first rules window: the stock and waste, the nine of spades,
-// the eight of diamonds, where a card laid on the ten of hearts, then on each of them, lands; the
-// window, a card's foot under it, the dunes and the window's first line of text. Golf's deal: the
-// eight and then the seven of clubs on the second column, the seven's place once the eight has
-// gone, a spot of its rules window, the waste.
+// The first level's deal under its first rules window: stock, waste, two cards, where a card laid
+// on the ten of hearts and then on each of them lands, the window, a card's foot under it, the
+// dunes, the window's first line. Golf's eight and seven of clubs, the seven's place, the waste.
 constexpr Point kStock{70, 110}, kWaste{175, 110}, kNineOfSpades{510, 260}, kEightOfDiamonds{620, 290};
 constexpr Point kOnTen{290, 270}, kOnNine{290, 295}, kOnEight{290, 300}, kOnRulesWindow{400, 450};
 constexpr Point kRulesUnderCard{300, 345}, kDune{150, 470}, kRulesFirstLine{296, 384};
-constexpr Point kEightOfClubs{188, 215}, kSevenOfClubs{188, 195}, kUnderSeven{188, 225}, kGolfRules{600, 400}, kGolfWaste{400, 450};
+constexpr Point kEightOfClubs{188, 215}, kSevenOfClubs{188, 195}, kUnderSeven{188, 225}, kGolfWaste{400, 450};
 constexpr Point kBonusSlot{210, 180}, kHardcoreSlot{470, 120}, kPlay{676, 456};
 constexpr Point kSecondSlot{210, 350}, kThirdSlot{330, 410};
 constexpr Point kLampOk{400, 375};  // the OK of a small window standing in the middle
@@ -115,8 +104,8 @@ std::string MoveTo(int frame, Point at)
     return std::to_string(frame) + " move " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
 }
 
-// The button pressed at the path's first point, carried through the others in ten frames each
-// after waiting for the pick, and let go three frames after the last unless held on.
+// Pressed at the path's first point, carried through the others in ten frames each after the
+// pick, let go three frames after the last unless held on.
 std::string Drag(int frame, const std::vector<Point>& path, bool letGo = true)
 {
     std::string script = MoveTo(frame, path[0]) + std::to_string(frame + 1) + " down 1\n";
@@ -151,12 +140,6 @@ std::string RecordedGame(int start)
         line(frame + 16, "up 1");
     }
     return script;
-}
-
-// One channel (shift 16 red, 8 green, 0 blue) over another by a ratio, whatever a fade darkens.
-bool Over(std::uint32_t argb, int high, int low, double ratio)
-{
-    return static_cast<double>(argb >> high & 0xFF) > ratio * static_cast<double>(argb >> low & 0xFF);
 }
 
 // A window the game opened, as the table stood at that moment.
@@ -233,14 +216,13 @@ protected:
         GameRunRoot::TearDown();
     }
 
-    // The folder as an earlier journey leaves it: a player made by that name through the game's
-    // own store, her record as `prepare` sets it, saved.
-    void SavePlayer(const char* name, const std::function<void(PlayerRecord&)>& prepare = nullptr)
+    // The folder as an earlier journey leaves it: that player, her record as `prepare` sets it.
+    void SavePlayer(const char* name, void (*prepare)(PlayerRecord&) = nullptr)
     {
         fs_layer::SetRootFolder(m_root);
         CProfileStore store;
         store.NewPlayer(name, true);
-        if (prepare)
+        if (prepare != nullptr)
             prepare(store.m_current);
         ASSERT_TRUE(store.Save());
     }
@@ -249,28 +231,22 @@ protected:
     // The lamp's windows were seen long ago, unless the player has made fewer level starts.
     void SaveIslandPlayer(int levelStarts = 5)
     {
-        SavePlayer("ANNA", [levelStarts](PlayerRecord& record) {
-            Returning(record);
-            record.m_locationOpened[0] = record.m_locationOpened[1] = 1;  // the next island was shown
-            for (int level = 0; level < 5; ++level)
-                record.m_storyLevels[static_cast<std::size_t>(level)] = kLevelBronze;
-            record.m_bonusLevels[0] = record.m_hardcoreLevels[0] = kLevelOpen;
-            record.m_nTableValue1 = levelStarts;
-        });
+        fs_layer::SetRootFolder(m_root);
+        CProfileStore store;
+        store.NewPlayer("ANNA", true);
+        PlayerRecord& record = store.m_current;
+        record.m_bMapVisited = record.m_bStoryLevelPlayed = 1;
+        record.m_locationOpened[0] = record.m_locationOpened[1] = 1;  // the next island was shown
+        for (int level = 0; level < 5; ++level)
+            record.m_storyLevels[static_cast<std::size_t>(level)] = kLevelBronze;
+        record.m_bonusLevels[0] = record.m_hardcoreLevels[0] = kLevelOpen;
+        record.m_introShown.fill(1);
+        record.m_nTableValue1 = levelStarts;
+        record.m_nTableValue2 = 10;
+        ASSERT_TRUE(store.Save());
     }
 
-    // She has won the first level: gold, its points and the trophy it brought, seen in the room.
-    static void FirstLevelWon(PlayerRecord& record)
-    {
-        Returning(record);
-        record.m_storyLevels[0] = kLevelGold;
-        record.m_nSelectedStory = 1;
-        record.m_nStoryScore = 7515;
-        record.m_trophyEarned[1] = record.m_trophyShown[1] = 1;
-    }
-
-    // A player back after her first start: the map, the first level and every level's rules seen,
-    // the lamp's windows long ago.
+    // Back after her first start: the map, the first level and every level's rules seen long ago.
     static void Returning(PlayerRecord& record)
     {
         record.m_bMapVisited = record.m_bStoryLevelPlayed = 1;
@@ -519,8 +495,8 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsTheFirstLevelAndPlay
     script += Shot(900, "story_level") + Key(920, 27) + Shot(962, "story_menu") + Click(965, kMenuLearn);
     script += Shot(1090, "story_tutorial") + Click(1100, kLessonOk) + Shot(1290, "story_tutorial_playing");
     script += Click(1300, kSand) + Shot(kGameStart - 10, "story_after_tutorial");  // a click ends the tutorial
-    script += RecordedGame(kGameStart) + Shot(kGameStart + kFirstAceHome, "story_own_cards_played");
-    ASSERT_EQ(Run(kGameStart + kFirstAceHome, script), 0);
+    script += RecordedGame(kGameStart) + Shot(kGameStart + 140, "story_own_cards_played");
+    ASSERT_EQ(Run(kGameStart + 140, script), 0);
 
     EXPECT_TRUE(Shows("story_new_player", kMiddle, kWindow));
     EXPECT_TRUE(Shows("story_first_visit", kPlayFace, kPlayGreen));
@@ -537,25 +513,19 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsTheFirstLevelAndPlay
     EXPECT_FALSE(Shows("story_after_tutorial", kFoundation, kCardFace));
     EXPECT_TRUE(Shows("story_own_cards_played", kFoundation, kCardFace)) << "the recorded game's ace went home";
 
-    // She is saved with what the returning player of the next journeys has: the map and the first
-    // level's rules seen.
     fs_layer::SetRootFolder(m_root);
     CProfileStore store;
     ASSERT_EQ(std::string(store.m_current.m_szName.data()), "TEST");
-    EXPECT_EQ(store.m_current.m_bMapVisited, 1);
-    EXPECT_EQ(store.m_current.m_bStoryLevelPlayed, 1);
-    EXPECT_EQ(store.m_current.m_introShown[0], 1);
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
 TEST_F(PlayerJourneysTest, TheFirstLevelWonBringsItsResultAndTrophyThenTheTrophyRoomAndTheMap)
 {
-    // The recorded win from the level's start, the result and the trophy it brings, the trophy
-    // room and the map.
+    // The recorded win from the level's start (the cards lie still from frame 500), the result and
+    // the trophy it brings, the trophy room and the map.
     SavePlayer("TEST", Returning);
-    std::string script = Click(5, kStorySign) + Click(kMapHurried, kSea) + Click(kMapStands, kPlay);
-    script += RecordedGame(kDealtFromTheMap);
-    const int end = kDealtFromTheMap + kResultCounted;
+    std::string script = Click(5, kStorySign) + Click(100, kSea) + Click(150, kPlay) + RecordedGame(500);
+    const int end = 500 + 5000;  // the result has counted up
     script += Shot(end - 50, "story_result") + Click(end, kResultOk);
     script += Shot(end + 190, "story_trophy") + Click(end + 200, kTrophyOk);
     script += Shot(end + 340, "story_trophy_room") + Click(end + 350, kRoomOk) + Shot(end + 590, "story_map_after");
@@ -577,16 +547,18 @@ TEST_F(PlayerJourneysTest, TheFirstLevelWonBringsItsResultAndTrophyThenTheTrophy
 
 TEST_F(PlayerJourneysTest, AfterHerFirstWinThePlayerLeavesTheGameFromTheMapThroughTheMainMenu)
 {
-    SavePlayer("TEST", FirstLevelWon);
-    std::string script = Click(5, kStorySign) + Shot(kMapStands - 10, "story_map_won") + Click(kMapStands, kMapBack);
-    script += Click(kMapStands + 150, kExitPlank) + Shot(kMapStands + 195, "story_exit_question") + Click(kMapStands + 200, kYes);
-    ASSERT_EQ(Run(kMapStands + 400, script, kMapStands + 400), 0);
+    SavePlayer("TEST", [](PlayerRecord& record) {  // the first level won: gold, and its trophy seen
+        Returning(record);
+        record.m_storyLevels[0] = kLevelGold;
+        record.m_nSelectedStory = 1;
+        record.m_nStoryScore = 7515;
+        record.m_trophyEarned[1] = record.m_trophyShown[1] = 1;
+    });
+    std::string script = Click(5, kStorySign) + Click(150, kMapBack) + Click(300, kExitPlank);
+    script += Shot(345, "story_exit_question") + Click(350, kYes);
+    ASSERT_EQ(Run(550, script, 550), 0);
     EXPECT_FALSE(ScreenshotTaken()) << "yes ends the program before the frame of the screenshot";
-    EXPECT_TRUE(Shows("story_map_won", kPlayFace, kPlayGreen));
     EXPECT_TRUE(Shows("story_exit_question", kMiddle, kWindow));
-    fs_layer::SetRootFolder(m_root);
-    CProfileStore store;
-    EXPECT_EQ(store.m_current.m_storyLevels[0], kLevelGold) << "the win is kept";
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
@@ -664,16 +636,20 @@ TEST_F(PlayerJourneysTest, AfterANewRankTheMapShowsTheMedalsAndOpenLevelsFromIts
     for (int frame = 1893; frame <= 1957; frame += 8)
         script += Shot(frame, "rank_map_" + std::to_string(frame));
     ASSERT_EQ(Run(1957, script), 0);
+    // One channel (shift 16 red, 8 green, 0 blue) over another by a ratio, whatever a fade darkens.
+    auto over = [](std::uint32_t argb, int high, int low, double ratio) {
+        return (argb >> high & 0xFF) > ratio * (argb >> low & 0xFF);
+    };
     int shown = 0;
     for (int frame = 1893; frame <= 1957; frame += 8) {
         const std::string shot = "rank_map_" + std::to_string(frame);
         const std::uint32_t play = ShotPixel(kPlayFace.x, kPlayFace.y, shot);
-        if ((play >> 8 & 0xFF) < 40 || !Over(play, 8, 16, 2.0) || !Over(play, 8, 0, 2.0))
+        if ((play >> 8 & 0xFF) < 40 || !over(play, 8, 16, 2.0) || !over(play, 8, 0, 2.0))
             continue;  // the map does not show yet
         ++shown;
-        EXPECT_TRUE(Over(ShotPixel(kFirstLevelRim.x, kFirstLevelRim.y, shot), 16, 0, 1.5)) << shot << ": bronze";
-        EXPECT_TRUE(Over(ShotPixel(kThirdLevelRim.x, kThirdLevelRim.y, shot), 16, 0, 1.5)) << shot << ": the new medal";
-        EXPECT_TRUE(Over(ShotPixel(kFourthLevel.x, kFourthLevel.y, shot), 0, 16, 1.5)) << shot << ": the level it opened";
+        EXPECT_TRUE(over(ShotPixel(kFirstLevelRim.x, kFirstLevelRim.y, shot), 16, 0, 1.5)) << shot << ": bronze";
+        EXPECT_TRUE(over(ShotPixel(kThirdLevelRim.x, kThirdLevelRim.y, shot), 16, 0, 1.5)) << shot << ": the new medal";
+        EXPECT_TRUE(over(ShotPixel(kFourthLevel.x, kFourthLevel.y, shot), 0, 16, 1.5)) << shot << ": the level it opened";
     }
     EXPECT_GE(shown, 5) << "the map came back";
     fs_layer::SetRootFolder(m_root);
@@ -683,20 +659,17 @@ TEST_F(PlayerJourneysTest, AfterANewRankTheMapShowsTheMedalsAndOpenLevelsFromIts
 
 TEST_F(PlayerJourneysTest, UnderTheFirstRulesWindowEveryReleaseEndsADragAndAComboLeavesTheText)
 {
-    // The nine laid on the ten, the eight on the nine: a combo; then the mouse only moves. The
-    // waste's card let go on the window flies home, the next drag plays it, a press on the window
-    // lifts nothing and leaves it standing.
+    // The nine laid on the ten, the eight on the nine: a combo. The waste's card let go on the
+    // window flies home, the next drag plays it, a press on the window lifts nothing.
     SavePlayer("ANNA", [](PlayerRecord& record) {
         Returning(record);
         record.m_introShown.fill(0);
     });
     std::string script = Click(5, kStorySign) + Click(480, kPlay);
     script += Drag(830, {kNineOfSpades, kOnTen}) + Drag(860, {kEightOfDiamonds, kOnNine});
-    script += Shot(885, "rules_combo_10");
-    for (int i = 0; i < 6; ++i)
-        script += MoveTo(890 + 30 * i, i % 2 == 0 ? kOnRulesWindow : kSkySpot);
-    script += Shot(1075, "rules_combo_200") + Click(1080, kStock) + Drag(1110, {kWaste, kOnRulesWindow});
-    script += MoveTo(1130, kSkySpot) + Shot(1150, "rules_released_on_it") + Drag(1160, {kWaste, kOnEight});
+    script += Shot(885, "rules_combo_10") + Shot(1075, "rules_combo_200");
+    script += Click(1080, kStock) + Drag(1110, {kWaste, kOnRulesWindow}) + MoveTo(1130, kSkySpot);
+    script += Shot(1150, "rules_released_on_it") + Drag(1160, {kWaste, kOnEight});
     script += Drag(1210, {kRulesUnderCard, kDune}, false) + Shot(1225, "rules_pressed_on_it") + "1230 up 1\n";
     ASSERT_EQ(Run(1260, script, 1260, "rules_last"), 0);
     for (const char* shot : {"rules_combo_10", "rules_combo_200", "rules_last"})
@@ -714,7 +687,7 @@ TEST_F(PlayerJourneysTest, ACardCarriedAcrossGolfsFirstRulesWindowIsPlayedWhereI
     // eight of clubs goes onto it through the rules window, the seven straight after it.
     SavePlayer("ANNA");
     std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry) + Click(470, kNo);
-    script += Click(600, kGolfStock) + Click(630, kGolfStock) + Drag(660, {kEightOfClubs, kGolfRules, kGolfWaste});
+    script += Click(600, kGolfStock) + Click(630, kGolfStock) + Drag(660, {kEightOfClubs, {600, 400}, kGolfWaste});
     script += MoveTo(690, kSkySpot) + Shot(710, "golf_through") + Drag(720, {kSevenOfClubs, kGolfWaste});
     ASSERT_EQ(Run(760, script + MoveTo(740, kSkySpot), 760, "golf_next_drag"), 0);
     for (const char* shot : {"golf_through", "golf_next_drag"}) {

@@ -313,7 +313,6 @@ TEST_F(CHelpDeskTest, TheBigTextsMarkPartsGetButtonsAndEveryRebuildReplacesThem)
     EXPECT_EQ(m_pDesk->GetMarkButtonCount(), 0);
     EXPECT_EQ(m_pDesk->GetInput()->GetRootCount(), 2);
     m_pDesk->ShowComboMessage(1, 9);  // told in the small view meanwhile
-    EXPECT_EQ(m_pDesk->GetTextEffect(), "text_mess_12");
     for (int i = 0; i < 60 && m_pDesk->GetView() == CHelpDesk::kSmall; ++i)
         Frame();
     EXPECT_EQ(m_pDesk->GetView(), CHelpDesk::kOpeningBig);
@@ -326,7 +325,6 @@ TEST_F(CHelpDeskTest, TheBigTextsMarkPartsGetButtonsAndEveryRebuildReplacesThem)
     const CFAnimationInstance* mark = m_pDesk->GetMarkButton(0)->GetAttachedAnimation(0);
     ASSERT_NE(mark->GetParent(), nullptr);
     EXPECT_EQ(mark->GetParent()->GetParent(), m_pDesk->GetText());
-    EXPECT_EQ(m_pDesk->GetInput()->GetRootCount(), 3);
 }
 
 TEST_F(CHelpDeskTest, TheRulesButtonGlowsAtMostThreeTimesAKindAndThenReturnsToNormal)

@@ -1,4 +1,5 @@
-// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told.
+// The desktop dialogs against a stand-in "zenity" script that logs its arguments and answers as told,
+// whatever the host program does with SIGCHLD.
 #include "feedback/DesktopDialogs.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
@@ -18,6 +21,8 @@
 #include "support/HostChildSignal.h"
 
 namespace {
+
+constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
 
 // Puts a fake zenity first in PATH and a display in the environment for the test's lifetime.
 class FakeDesktop {
@@ -58,33 +63,35 @@ private:
 };
 
 // A row as the list shows it, and so as zenity prints it when it is chosen.
-std::string Shown(const char16_t* row)
+std::string Utf8(const char16_t* text)
 {
-    return WideText::ToUtf8(DesktopDialogs::Wrap(row));
+    return WideText::ToUtf8(DesktopDialogs::Wrap(text));
 }
 
-// The longest line given to zenity, which widens its window to it: in characters as shown, that is one for
-// each UTF-8 sequence, the option's name and markup aside.
+// zenity widens its window to the longest line it is given: in characters, one per UTF-8 sequence.
 std::ptrdiff_t LongestLine(const std::string& args)
 {
-    std::istringstream lines(std::regex_replace(args, std::regex("--text=|</?b>|amp;"), ""));
+    std::istringstream lines(args);
     std::ptrdiff_t longest = 0;
     for (std::string line; std::getline(lines, line);)
         longest = std::max(longest, std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     return longest;
 }
-constexpr auto kColumns = static_cast<std::ptrdiff_t>(DesktopDialogs::kTextColumns);  // an 800-pixel window
 
-// Each test under each way a host may set SIGCHLD.
-class DesktopDialogsUnderHost : public ::testing::TestWithParam<EHostChildSignal> {
-    const CHostChildSignal m_host{GetParam()};
-};
-INSTANTIATE_TEST_SUITE_P(Hosts, DesktopDialogsUnderHost,
-                         ::testing::Values(EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped));
+// Each case under each way a host may set SIGCHLD.
+template <typename Case, std::size_t N>
+std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
+{
+    std::vector<std::pair<EHostChildSignal, Case>> pairs;
+    for (EHostChildSignal host : kHosts)
+        for (const Case& c : cases)
+            pairs.emplace_back(host, c);
+    return pairs;
+}
 
 }  // namespace
 
-TEST_P(DesktopDialogsUnderHost, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
+TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
 {
     struct Case {
         std::string printed;
@@ -92,26 +99,26 @@ TEST_P(DesktopDialogsUnderHost, ConsentAnswersFollowTheChosenRowAndAClosedWindow
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Shown(DialogTexts::kConsentYes), 0, 206},
-        {Shown(DialogTexts::kConsentNo), 0, 207},
+        {Utf8(DialogTexts::kConsentYes), 0, 206},
+        {Utf8(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.printed);
+    for (const auto& [host, c] : Pairs(cases)) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        const CHostChildSignal hostSignal(host);
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
-        // A game name of one long word too is wrapped.
         EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
-        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain
-        EXPECT_NE(args.find("TRUE\n" + Shown(DialogTexts::kConsentYes)), std::string::npos);
-        EXPECT_LE(LongestLine(args), kColumns);
+        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain, wrapped
+        EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_LE(LongestLine(args), 80);  // an 800-pixel window
     }
 }
 
-TEST_P(DesktopDialogsUnderHost, CancelQuestionGoesOnUnlessAYesIsChosen)
+TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
 {
     struct Case {
         std::string printed;
@@ -119,46 +126,50 @@ TEST_P(DesktopDialogsUnderHost, CancelQuestionGoesOnUnlessAYesIsChosen)
         std::int32_t answer;
     };
     const Case cases[] = {
-        {Shown(DialogTexts::kCancelSession), 0, 206},
-        {Shown(DialogTexts::kCancelOptOut), 0, 208},
-        {Shown(DialogTexts::kCancelContinue), 0, 207},
+        {Utf8(DialogTexts::kCancelSession), 0, 206},
+        {Utf8(DialogTexts::kCancelOptOut), 0, 208},
+        {Utf8(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.printed);
+    for (const auto& [host, c] : Pairs(cases)) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        const CHostChildSignal hostSignal(host);
         FakeDesktop desktop(c.printed, c.code);
         DesktopDialogs dialogs;
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
-        EXPECT_LE(LongestLine(desktop.Args()), kColumns);
+        EXPECT_LE(LongestLine(desktop.Args()), 80);
     }
 }
 
-TEST_P(DesktopDialogsUnderHost, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
+TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
 {
-    FakeDesktop desktop("", 0);
-    DesktopDialogs dialogs;
-    std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
-    ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
-    ProgressState state;
-    state.Status = u"Connecting...";
-    state.Fraction = 0.5;
-    state.Dots = 3;
-    view->Update(state);
-    EXPECT_FALSE(view->TakeCancelRequest());
-    state.Status = u"stop";  // the stand-in ends as its Cancel button would
-    state.Dots = 0;
-    view->Update(state);
-    bool cancelled = false;
-    for (int k = 0; k < 200 && !cancelled; ++k) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        cancelled = view->TakeCancelRequest();
+    for (EHostChildSignal host : kHosts) {
+        SCOPED_TRACE(HostChildSignalName(host));
+        const CHostChildSignal hostSignal(host);
+        FakeDesktop desktop("", 0);
+        DesktopDialogs dialogs;
+        std::unique_ptr<ProgressView> view = dialogs.NewProgressView();
+        ASSERT_TRUE(view->Open(DialogTexts::kProgressTitle, DialogTexts::kProgressNotice));
+        ProgressState state;
+        state.Status = u"Connecting...";
+        state.Fraction = 0.5;
+        state.Dots = 3;
+        view->Update(state);
+        EXPECT_FALSE(view->TakeCancelRequest());
+        state.Status = u"stop";  // the stand-in ends as its Cancel button would
+        state.Dots = 0;
+        view->Update(state);
+        bool cancelled = false;
+        for (int k = 0; k < 200 && !cancelled; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancelled = view->TakeCancelRequest();
+        }
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(view->TakeCancelRequest());  // once per press
+        view->Close();
+        const std::string input = desktop.Input();
+        // A "#" line replaces the window's text: the notice stays above the status.
+        EXPECT_NE(input.find("50\n# Quenlo Games Feedback Services\\ncommunicating with the server, please wait...\\n"
+                             "Connecting... ...\n"), std::string::npos) << input;
     }
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(view->TakeCancelRequest());  // once per press
-    view->Close();
-    const std::string input = desktop.Input();
-    EXPECT_NE(input.find("50\n# Quenlo Games Feedback Services\\ncommunicating with the server, please wait..."
-                         "\\nConnecting... ...\n"),
-              std::string::npos)
-        << input;
 }

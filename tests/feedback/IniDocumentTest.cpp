@@ -73,7 +73,7 @@ TEST(IniDocument, Utf8AndLatin1TextBothRead)
     EXPECT_EQ(document.Find(u"Options", u"BuildConfig"), u"Caf\u00E9");
 }
 
-TEST(IniDocument, MissingFileOrAPipeLeavesAnEmptyDocumentAndEmptyPathFails)
+TEST(IniDocument, MissingFileLeavesAnEmptyDocumentAndEmptyPathFails)
 {
     FeedbackTestFolder folder;
     IniDocument document;

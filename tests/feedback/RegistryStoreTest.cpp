@@ -105,26 +105,21 @@ TEST(RegistryStore, MalformedLinesAreSkippedAndGoodOnesKeptOnWrite)
 // put her answer where others may change it.
 TEST(RegistryStore, AFileNotReadWholeOrNotHersAloneIsNeitherReadNorOverwritten)
 {
-    struct Case {
-        const char* what;
+    const uid_t me = ::geteuid();
+    const struct {
         std::size_t padding;
         uid_t owner;
         mode_t fileMode, folderMode;
-    } const cases[] = {
-        {"too large", RegistryStore::kMaxFileBytes, ::geteuid(), 0600, 0700},
-        {"another user's", 0, 65534, 0600, 0700},
-        {"one others may write", 0, ::geteuid(), 0666, 0700},
-        {"in a folder others may write", 0, ::geteuid(), 0600, 0777},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    } cases[] = {{RegistryStore::kMaxFileBytes, me, 0600, 0700}, {0, 65534, 0600, 0700}, {0, me, 0666, 0700},
+                 {0, me, 0600, 0777}};  // too large; another user's; others may write it, or its folder
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
         FeedbackTestFolder folder;
-        std::filesystem::create_directory(folder.File("cfg"));
         const std::string text = "[Keep]\n\"B\"=dword:0000002a\n" + std::string(c.padding, ';');
-        const std::string path = folder.Write("cfg/registry.txt", text);
+        const std::string path = folder.Write("registry.txt", text);
         if (::chown(path.c_str(), c.owner, c.owner) != 0)
             continue;  // only root gives a file to another user
-        ASSERT_EQ(::chmod(path.c_str(), c.fileMode) | ::chmod(folder.File("cfg").c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode) | ::chmod(folder.File("").c_str(), c.folderMode), 0);
         RegistryStore store(path);
         EXPECT_FALSE(store.ReadDword(u"Keep", u"B"));
         EXPECT_FALSE(store.Write(u"Other", u"X", RegistryStore::Dword(7)));

@@ -48,13 +48,6 @@ private:
     fs::path m_dir;
 };
 
-// The helper's end is seen whatever the host program does with SIGCHLD.
-class SystemReportUnderHost : public ::testing::TestWithParam<EHostChildSignal> {
-    const CHostChildSignal m_host{GetParam()};
-};
-INSTANTIATE_TEST_SUITE_P(Hosts, SystemReportUnderHost,
-                         ::testing::Values(EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped));
-
 }  // namespace
 
 TEST(SystemReport, TheShippedHelperReportsThisMachineWithItsNameMasked)
@@ -75,18 +68,22 @@ TEST(SystemReport, TheShippedHelperReportsThisMachineWithItsNameMasked)
     EXPECT_EQ(text.substr(name + 14, end - name - 14).find_first_not_of(u'*'), std::u16string::npos);
 }
 
-TEST_P(SystemReportUnderHost, HelperOutputIsAppendedAndTheFileIsRemoved)
+TEST(SystemReport, HelperOutputIsAppendedAndTheFileIsRemoved)
 {
     FakeHelper helper("printf '  Machine name: abcdef\\r\\nX Machine name: keep\\r\\nCPU: \\303\\251\\r\\n' > \"$1\"; echo \"$1\" > \"$0.path\"");
-    SystemReport report(helper.Path(), 5000);
-    report.Start();
-    EXPECT_TRUE(report.Read({}));
-    EXPECT_EQ(report.Text(), kHead + u"  Machine name: ******\r\nX Machine name: keep\r\nCPU: \u00e9\r\n");
-    std::ifstream pathFile(helper.Path() + ".path");
-    std::string reportPath;
-    ASSERT_TRUE(std::getline(pathFile, reportPath));
-    EXPECT_EQ(reportPath.rfind(fs::temp_directory_path().string(), 0), 0u);
-    EXPECT_FALSE(fs::exists(reportPath));
+    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
+        SCOPED_TRACE(HostChildSignalName(host));
+        const CHostChildSignal hostSignal(host);
+        SystemReport report(helper.Path(), 5000);
+        report.Start();
+        EXPECT_TRUE(report.Read({}));
+        EXPECT_EQ(report.Text(), kHead + u"  Machine name: ******\r\nX Machine name: keep\r\nCPU: \u00e9\r\n");
+        std::ifstream pathFile(helper.Path() + ".path");
+        std::string reportPath;
+        ASSERT_TRUE(std::getline(pathFile, reportPath));
+        EXPECT_EQ(reportPath.rfind(fs::temp_directory_path().string(), 0), 0u);
+        EXPECT_FALSE(fs::exists(reportPath));
+    }
 }
 
 TEST(SystemReport, AMissingHelperIsNotedAndNotWaitedFor)
@@ -100,11 +97,14 @@ TEST(SystemReport, AMissingHelperIsNotedAndNotWaitedFor)
     EXPECT_EQ(report.Text(), kHead + u"CreateProcess failure, hresult = 0x80070002\r\n");
 }
 
-TEST_P(SystemReportUnderHost, ASlowHelperIsCutOffAtTheWaitLimitOrByACancel)
+TEST(SystemReport, ASlowHelperIsCutOffAtTheWaitLimitOrByACancel)
 {
     FakeHelper helper("printf 'partial\\r\\n' > \"$1\"; sleep 30");
-    for (bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "timed out");
+    for (int round = 0; round < 6; ++round) {
+        const bool cancel = round % 2 == 1;
+        const EHostChildSignal host = static_cast<EHostChildSignal>(round / 2);
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + (cancel ? ": cancelled" : ": timed out"));
+        const CHostChildSignal hostSignal(host);
         SystemReport report(helper.Path(), cancel ? 20000 : 600);
         report.Start();
         EXPECT_TRUE(report.IsRunning());

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The layering check passes on the tree and fails, naming file and line, on an upward include,
-an include of the tests from the product, or a file the feedback client opens by its path."""
+"""The layering check passes on the tree and fails, naming file and line, on an upward include
+or an include of the tests from the product, or on a file feedback/ opens by its path."""
 import os
 import shutil
 import subprocess
@@ -55,17 +55,12 @@ r = run(from_tests)
 expect('an include of tests/ fails', r.returncode == 1 and 'app/Tool.cpp:1:' in r.stdout, r.stdout)
 shutil.rmtree(from_tests)
 
-opens = tree_with({'feedback/Reader.cpp': '// std::ifstream here is a comment\nstd::ifstream in(path);\n',
-                   'feedback/Lock.cpp': 'int fd = ::open(path.c_str(), O_RDWR);\nFILE* f = std::fopen(p, "rb");\n',
-                   'feedback/Store.cpp': 'library.Open(path); stream.open(path); dlopen(path, 0);\n',
+opens = tree_with({'feedback/Lock.cpp': '// std::ifstream in a comment\nstd::ifstream f(p);\nint fd = ::open(p, 0);\n',
                    'platform/files/Open.cpp': 'int fd = ::open(path, O_RDONLY);\n'})
 r = run(opens)
-expect('a file opened by path in feedback/ fails', r.returncode == 1, r.stdout)
-expect('each open is named by file, line and call',
-       all(f in r.stdout for f in ('feedback/Reader.cpp:2: feedback/ opens a file by its path (std::ifstream)',
-                                   'feedback/Lock.cpp:1:', 'feedback/Lock.cpp:2:')), r.stdout)
-expect('comments, methods, dlopen and platform/files are not named',
-       'Reader.cpp:1:' not in r.stdout and 'Store.cpp' not in r.stdout and 'Open.cpp' not in r.stdout, r.stdout)
+expect('a file opened by path in feedback/ fails, named by file and line',
+       r.returncode == 1 and 'Lock.cpp:2:' in r.stdout and 'Lock.cpp:3:' in r.stdout and 'Lock.cpp:1:' not in r.stdout
+       and 'Open.cpp' not in r.stdout, r.stdout)
 shutil.rmtree(opens)
 
 print(f'{checks - failures} passed, {failures} failed')

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ostream>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -18,7 +17,6 @@ inline const char* HostChildSignalName(EHostChildSignal host)
            : host == EHostChildSignal::kIgnored ? "SIGCHLD ignored"
                                                  : "every child reaped by a handler";
 }
-inline void PrintTo(EHostChildSignal host, std::ostream* out) { *out << HostChildSignalName(host); }  // a test parameter
 
 // What the handler reaped, in a fixed table: a handler may not allocate.
 struct ReapedChild {

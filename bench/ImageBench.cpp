@@ -1,17 +1,26 @@
 // bench-libs: image GIF pkg:MagickWand
-// Decoding a 1024 x 768 photo-like GIF (ours beside giflib's, on the same bytes, in the same run)
+// Decoding a 1024 x 768 photo-like GIF (ours beside giflib's, on the same bytes, in the same run),
+// every frame of a 4,000-frame animation read in order from memory beside the same from its file,
 // and encoding a 1024 x 1024 32-bit TGA (ours beside ImageMagick's, on the same picture). Items
 // are pixels.
 #include "MagickPicture.h"
 #include "image/CPixImage.h"
+#include "image/CPixMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +105,104 @@ void BM_GiflibDecodeGifPhoto(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPhotoWidth * kPhotoHeight);
 }
 BENCHMARK(BM_GiflibDecodeGifPhoto);
+
+// An animation of 4,000 frames of 64 x 64, each a whole picture of its own (a grain that moves
+// over shading), read as a viewer reads it: one image asks for every frame in turn, and each
+// request goes on from what the one before composed once it knows the bytes for the same. From
+// memory that must cost what it costs from the file (at most twice: compare the two medians, in
+// one run with --benchmark_enable_random_interleaving=true).
+constexpr int kFrames = 4000;
+constexpr int kFrameSide = 64;
+
+const std::vector<std::uint8_t>& AnimationFile()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<CPixImage> frames;
+        frames.reserve(kFrames);
+        unsigned seed = 7;
+        for (int n = 0; n < kFrames; ++n) {
+            frames.emplace_back(kFrameSide, kFrameSide, 8, kPixTypeUnknown);
+            CPixImage& frame = frames.back();
+            for (std::uint32_t i = 0; i < 256; ++i)
+                frame.SetPaletteEntry(i, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                      static_cast<std::uint8_t>(i * 5));
+            for (int y = 0; y < kFrameSide; ++y) {
+                std::uint8_t* row = frame.RowPointer(y);
+                for (int x = 0; x < kFrameSide; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    row[x] = static_cast<std::uint8_t>(((x + n) * 3 + y * 2) / 4 + (seed >> 16) % 5);
+                }
+            }
+        }
+        std::vector<CPixImage*> pointers;
+        for (CPixImage& frame : frames)
+            pointers.push_back(&frame);
+        CPixMemoryStream stream;
+        std::vector<std::uint8_t> out;
+        if (stream.Open() && frames[0].EncodeFramesToStream(&stream, pointers.data(), kFrames, kPixTypeGif))
+            out.assign(stream.Detach(false), stream.Detach(false) + stream.Size());
+        return out;
+    }();
+    return bytes;
+}
+
+// The same bytes in a file, written once (removed at exit) and left long enough for its times to
+// be trusted.
+char gAnimationPath[] = "/tmp/gif_frames_bench_XXXXXX";
+
+const char* AnimationPath()
+{
+    static const bool written = [] {
+        const int fd = mkstemp(gAnimationPath);
+        const std::vector<std::uint8_t>& bytes = AnimationFile();
+        if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            return false;
+        std::atexit([] { std::remove(gAnimationPath); });
+        struct stat status {};
+        fstat(fd, &status);
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(status.st_mtim.tv_nsec % 1000000 != 0 ? 100 : 2100));
+        return true;
+    }();
+    return written ? gAnimationPath : nullptr;
+}
+
+void ReadFramesInOrder(benchmark::State& state, bool fromMemory)
+{
+    const std::vector<std::uint8_t>& bytes = AnimationFile();
+    const char* path = AnimationPath();
+    if (bytes.empty() || path == nullptr) {
+        state.SkipWithError("the animation could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        CPixImage image(kPixTypeUnknown);
+        int read = 0;
+        for (int n = 0; n < kFrames; ++n) {
+            image.SetFrame(n);
+            read += (fromMemory ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
+                                : image.ReadFromFile(path, kPixTypeGif))
+                        ? 1
+                        : 0;
+        }
+        if (read != kFrames)
+            state.SkipWithError("a frame was not read");
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames * kFrameSide * kFrameSide);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_GifFramesInOrderFromMemory(benchmark::State& state)
+{
+    ReadFramesInOrder(state, true);
+}
+BENCHMARK(BM_GifFramesInOrderFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_GifFramesInOrderFromFile(benchmark::State& state)
+{
+    ReadFramesInOrder(state, false);
+}
+BENCHMARK(BM_GifFramesInOrderFromFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Colour and alpha patterns that change from pixel to pixel, as the converted effect images do.
 CPixImage MakeTgaPicture()

@@ -48,6 +48,13 @@ constexpr std::uint64_t kDecoderBytes = 64 * 1024;
 // A decode whose canvas held less frees too little to give back.
 constexpr std::uint64_t kReturnFreedFrom = 4 << 20;
 
+// What the encoder has written for a true-colour picture since its first build (WriteTiles): a
+// screen of these flags (no global table), then for each tile a graphic control record and an
+// image of these flags (a local table of 256 entries, not interlaced) with codes from 8 bits.
+constexpr int kOwnScreenFlags = 0x11;
+constexpr int kOwnTileFlags = 0x87;
+constexpr int kOwnTileCodeSize = 8;
+
 // Where tile `index` of the encoder's grid lies on a screen of width x height.
 bool OnTileGrid(int left, int top, int width, int height, int index, int screenWidth, int screenHeight)
 {
@@ -111,9 +118,12 @@ bool CPixGifCodec::Decode(CPixStream* stream)
         if (step == Step::Done)
             return Conclude(stream, request, scan, resumed, read);
         // The bytes after the kept point are not those counted, or going on from it does not fit
-        // beside the decodes in flight: as if nothing had been kept.
+        // beside the decodes in flight: as if nothing had been kept (the hash taken on from the
+        // point too, which the bytes before it may no longer match).
         if (!stream->Seek(frames, 0))
             return false;
+        request.prefix = ByteHash();
+        request.prefixEnd = 0;
         scan = CountFrames(stream, screen);
     }
     // A fresh decode frees what was kept before it books: it could wait for room only that holds.
@@ -196,29 +206,46 @@ bool CPixGifCodec::ReadFrames(CPixStream* stream, const Screen& screen, const Fr
     }
 }
 
-// The frames the decode reads and the canvas they are drawn on, before any is read: a few bytes
-// per frame can ask for a screen-sized frame each time. Each frame is created, decoded and drawn;
-// the canvas is created and filled once (a palette canvas, or the tiles' 24-bit one), and turned
-// to colour by each frame that turns it; a frame disposed of costs its rectangle again (filled, or
-// saved and put back).
+// The work of the frames up to each one, against what their data pays for, before any is read: a
+// few bytes per frame can ask for a screen-sized frame each time. Each frame is created, decoded
+// and drawn; the canvas is created and filled once (a palette canvas, or the tiles' 24-bit one),
+// and turned to colour by each frame that turns it; a frame disposed of costs its rectangle again
+// (filled, or saved and put back). A frame paid for lets every frame before it through, whatever
+// their own sums say: decoding it draws them, and costs more. So the frames let through are the
+// first ones up to the last paid for (a viewer reading in order never meets a refusal, then a
+// frame that shows the refused one), and the work of any decode stays within what the file's data
+// up to that frame pays for. Made once with the count.
+int CPixGifCodec::PaidFrames(const Screen& screen, const FrameScan& scan)
+{
+    const std::uint64_t screenArea = static_cast<std::uint64_t>(screen.width) * static_cast<std::uint64_t>(screen.height);
+    std::uint64_t work = scan.tiles ? 3 * screenArea : 2 * screenArea, allowed = kGifMaxDecodeWork;
+    int paid = 0;
+    for (std::size_t i = 0; i < scan.frames.size(); ++i) {
+        const FrameRecord& f = scan.frames[i];
+        work += 3 * f.area;
+        if (f.turnsColour && !scan.tiles)
+            work += kTurnWorkPerPixel * screenArea;
+        if (f.disposal == 2 || f.disposal == 3)
+            work += 2 * std::min(f.area, screenArea);
+        allowed += std::min(f.dataBytes, screenArea) * kGifWorkPerDataByte;
+        if (work <= allowed)
+            paid = static_cast<int>(i) + 1;
+    }
+    return paid;
+}
+
+// False (with the reason) when the frame asked for is not among the frames paid for, or the
+// pictures the frames up to it need at once do not fit CPIX_MAX_MEMORY; else what the decode holds.
 bool CPixGifCodec::WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp, std::uint64_t& held)
 {
     const std::uint64_t screenArea = static_cast<std::uint64_t>(screen.width) * static_cast<std::uint64_t>(screen.height);
-    std::uint64_t work = comp.tiles ? 3 * screenArea : 2 * screenArea, allowed = kGifMaxDecodeWork;
     std::uint64_t largestFrame = 0;
     bool saves = false, colour = false;
     const std::size_t frames = static_cast<std::size_t>(comp.frameToRead) + 1;
     for (std::size_t i = 0; i < frames && i < scan.frames.size(); ++i) {
         const FrameRecord& f = scan.frames[i];
-        work += 3 * f.area;
-        if (f.turnsColour && !comp.tiles) {
-            work += kTurnWorkPerPixel * screenArea;
-            colour = true;
-        }
-        if (f.disposal == 2 || f.disposal == 3)
-            work += 2 * std::min(f.area, screenArea);
+        colour = colour || (f.turnsColour && !comp.tiles);
         saves = saves || f.disposal == 3;
-        allowed += std::min(f.dataBytes, screenArea) * kGifWorkPerDataByte;
         largestFrame = std::max(largestFrame, f.area);
     }
     // Held at once: the canvas (palette bytes; once a frame up to this one turns it to colour,
@@ -228,7 +255,7 @@ bool CPixGifCodec::WithinBudget(const Screen& screen, const FrameScan& scan, con
                                       : colour   ? (scan.anyTransparency ? 5 : 4) * screenArea
                                                  : screenArea;
     const std::uint64_t savedBytes = saves ? std::min(largestFrame, screenArea) * (colour ? 4 : 1) : 0;
-    if (work > allowed || canvasBytes + largestFrame + savedBytes > CPIX_MAX_MEMORY) {
+    if (comp.frameToRead >= scan.paid || canvasBytes + largestFrame + savedBytes > CPIX_MAX_MEMORY) {
         SetLastError("GIF needs too much work to decode");
         return false;
     }
@@ -301,11 +328,15 @@ CPixGifCodec::Step CPixGifCodec::ReadFrame(CPixStream* stream, const Screen& scr
     return comp.frameIndex++ == comp.frameToRead ? Step::Done : Step::Next;
 }
 
-// This codec's own picture at the frame's size, its indices from the image data; what the data
-// leaves out keeps the transparent index (or 0), as other readers leave it.
+// This codec's own picture at the frame's size, its indices from the image data, at the depth of
+// its table or of its transparent index if that lies past it; what the data leaves out keeps the
+// transparent index (or 0), as other readers leave it.
 bool CPixGifCodec::DecodeFrame(CPixStream* stream, const ImageBlock& block, const std::vector<std::uint8_t>& table, int trans)
 {
-    const int bpp = BppForTable(table.empty() ? 256 : static_cast<int>(table.size() / 3));
+    // Deep enough for the transparent index too: one just past a table of 2 or 16 entries (which
+    // other readers show clear) would lose its high bits at the table's own depth.
+    const int entries = table.empty() ? 256 : static_cast<int>(table.size() / 3);
+    const int bpp = BppForTable(std::max(entries, trans + 1));
     if (Create(block.width, block.height, bpp, kPixTypeGif) == nullptr)
         return false;
     if (trans > 0)
@@ -385,9 +416,11 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
     const long start = stream->Tell();
     std::vector<std::uint8_t> local;
     CPixGifCanvas::Course course(CanvasScreen(screen, false));
-    bool tiles = screen.table.empty();
+    bool tiles = screen.table.empty() && screen.flags == kOwnScreenFlags;
+    Control firstTile;
     ImageBlock block;
     TakeControl();
+    m_bOtherExtension = false;
     while (NextImage(stream, block, false) == Found::Image) {
         FrameRecord f;
         f.at = stream->Tell() - 10 - start;
@@ -395,13 +428,14 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         if ((block.flags & 0x80) != 0 && !ReadTable(stream, block.flags, local))
             break;
         const std::vector<std::uint8_t>& table = (block.flags & 0x80) != 0 ? local : screen.table;
-        stream->GetC();
+        const int codeSize = stream->GetC();
         f.dataBytes = CPixGifLzwDecoder::SkipSubBlocks(*stream);
         f.end = stream->Tell() - start;
         if (block.width == 0 || block.height == 0)
             continue;
-        tiles = tiles && (block.flags & 0x80) != 0 &&
-                OnTileGrid(block.left, block.top, block.width, block.height, scan.count, screen.width, screen.height);
+        if (scan.count == 0)
+            firstTile = control;
+        tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile);
         const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
         f.turnsColour = course.TurnsColour(frame);
         scan.anyTransparency = scan.anyTransparency || control.trans >= 0;
@@ -413,10 +447,26 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
     // On the grid, one frame for each tile: they cover the screen once.
     const std::int64_t columns = (screen.width + kGifTileWidth - 1) / kGifTileWidth;
     const std::int64_t rows = (screen.height + kGifTileHeight - 1) / kGifTileHeight;
-    scan.tiles = tiles && scan.count > 1 && scan.count == columns * rows;
+    scan.tiles = tiles && !m_bOtherExtension && scan.count > 1 && scan.count == columns * rows;
+    scan.paid = PaidFrames(screen, scan);
     TakeControl();
     stream->Seek(start, 0);
     return scan;
+}
+
+// A tile as the encoder writes it: on the grid; its own graphic control record, the same for
+// every tile (the picture's delay and disposal, and index 0 where it is transparent), and a table
+// of 256 entries. Delay and disposal alone tell nothing: the picture's own are written, a frame
+// delay that a picture read from an animation keeps, for one. A real animation that happens to lie
+// on the grid (two frames of 17 x 15, one under the other) differs in its tables, or in the
+// looping block that every animation writer adds (which the encoder never writes here).
+bool CPixGifCodec::OwnTile(const Screen& screen, const ImageBlock& block, const Control& control, int codeSize, int index,
+                           const Control& first)
+{
+    const bool ownControl = control.given && ((control.flags & 1) == 0 || control.index == 0) &&
+                            control.flags == first.flags && control.delay == first.delay && control.index == first.index;
+    return ownControl && block.flags == kOwnTileFlags && codeSize == kOwnTileCodeSize &&
+           OnTileGrid(block.left, block.top, block.width, block.height, index, screen.width, screen.height);
 }
 
 CPixGifCanvas::Screen CPixGifCodec::CanvasScreen(const Screen& screen, bool alpha)
@@ -441,6 +491,7 @@ bool CPixGifCodec::ReadExtension(CPixStream* stream)
         ReadComment(stream);
     if (label == kApplicationLabel)
         ReadApplication(stream);
+    m_bOtherExtension = m_bOtherExtension || (label != kGraphicControlLabel && label != kCommentLabel);
     CPixGifLzwDecoder::SkipSubBlocks(*stream);
     return true;
 }
@@ -469,6 +520,9 @@ CPixGifCodec::Control CPixGifCodec::TakeControl()
         control.trans = (m_gcFlags & 1) != 0 ? m_gcTransIndex : -1;
         control.disposal = (m_gcFlags >> 2) & 7;
         control.delay = m_gcDelay;
+        control.given = true;
+        control.flags = m_gcFlags;
+        control.index = m_gcTransIndex;
     }
     m_bControlPending = false;
     return control;

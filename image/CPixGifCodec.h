@@ -24,30 +24,34 @@ constexpr std::uint64_t kGifWorkPerDataByte = 4096;
 // drawn over what the frames before it leave on the logical screen, as the file's disposal methods
 // say (CPixGifCanvas): a palette image of the screen's size while the frames drawn use one colour
 // table and transparent index, else a 24-bit one (with an alpha plane where a frame is
-// transparent). A frame reaching past the screen is drawn where it overlaps it, and counted.
+// transparent). A frame reaching past the screen is drawn where it overlaps it, and counted. Each
+// frame's indices are held deep enough for its transparent index, which may lie past its table.
 // The library's own true-colour picture (tiles of 17 x 15 pixels with tables of their own, no
-// global table: frames that lie on that grid and cover the screen once, in order) is read as one
-// 24-bit picture whatever frame is asked for, with the transparent colour its tiles carry.
+// global table: frames that lie on that grid and cover the screen once, in order, each with what
+// only the library's tiles carry: see OwnTile) is read as one 24-bit picture whatever frame is
+// asked for, with the transparent colour its tiles carry.
 // What one decode composed is kept (one picture per thread, while later frames remain), and a
 // later request of the same bytes for a later frame goes on from it instead of from the first
 // frame: reading every frame in order costs each frame once, from a file or from memory. "The same
 // bytes": the same header and global table; for a file, its identity and the bytes where the last
-// decode read its frames; for a block of memory or any other stream, its size and every byte up to
-// where the kept picture goes on; and the next frames where the count found them. A request that
-// finds anything else there (the end of the file, another block) is answered as if nothing had
-// been kept. A file changed through a shared writable map, which the system need not stamp on its
-// times, in bytes of earlier frames is not seen by a request for a later frame; a request for the
-// first frame, or any frame not after the last one read, sees it.
+// decode read its frames; for the same block of memory (its address and size), those bytes too;
+// for another block or any other stream, its size and every byte up to where the kept picture goes
+// on; and the next frames where the count found them. A request that finds anything else there
+// (the end of the file, another block) is answered as if nothing had been kept. A file changed
+// through a shared writable map, which the system need not stamp on its times, or a block of memory
+// written over, in bytes of earlier frames is not seen by a request for a later frame; a request
+// for the first frame, or any frame not after the last one read, sees it.
 // Encoding writes palette images (LZW, plain codes or runs), true-colour images as tiles of
 // 17 x 15 pixels with their own tables, and several images as one animation.
 // Every table, buffer and row write is bounded, so corrupt files only end decoding early, and the
 // whole decode is bounded before it starts: the frames it would read, the one canvas they are
 // drawn on and each turn of it to colour may not add up to more than kGifMaxDecodeWork pixels plus
-// kGifWorkPerDataByte for each byte of their data, nor hold more than CPIX_MAX_MEMORY bytes at
-// once. What a decode holds, and a picture kept for the next frame, are booked in the process's
-// ledger of decodes in flight (DecodeMemoryLedger.h): a decode that does not fit waits, and kept
-// pictures are given up first. The LZW data goes to CPixGifLzwDecoder, the writing to
-// CPixGifEncoder.
+// kGifWorkPerDataByte for each byte of their data, or of the data up to a later frame within that
+// bound (decoding that one draws them and costs more: the frames let through are the first ones),
+// nor hold more than CPIX_MAX_MEMORY bytes at once. What a decode holds, and a picture kept for
+// the next frame, are booked in the process's ledger of decodes in flight (DecodeMemoryLedger.h):
+// a decode that does not fit waits, and kept pictures are given up first. The LZW data goes to
+// CPixGifLzwDecoder, the writing to CPixGifEncoder.
 class CPixGifCodec : public CPixImage {
 public:
     CPixGifCodec();
@@ -83,15 +87,18 @@ private:
         std::vector<FrameRecord> frames;
         bool tiles = false;                        // this library's own true-colour picture
         bool anyTransparency = false;
+        int paid = 0;                              // the first frames, whose decode the file pays for (PaidFrames)
     };
     struct ImageBlock {                            // an image descriptor
         int left = 0, top = 0, width = 0, height = 0, flags = 0;
     };
-    // What a graphic control record said for the image after it.
+    // What a graphic control record said for the image after it, and its bytes (given: one came).
     struct Control {
         int trans = -1;
         int disposal = 0;
         std::uint16_t delay = 0;
+        bool given = false;
+        std::uint8_t flags = 0, index = 0;
     };
     // What the frames read so far leave for the next one.
     struct Composition {
@@ -119,8 +126,8 @@ private:
     // Where a decode's bytes come from, and what tells them from others: a file whose times
     // show any later change by its identity; a file changed a moment ago, whose times may not, by
     // its identity and a hash of every byte after the global table (made when it is needed);
-    // a block of memory, or any other stream, by its size and a hash of its bytes up to where a
-    // kept picture goes on.
+    // a block of memory by its address and size, another block or any other stream by its size
+    // and a hash of its bytes up to where a kept picture goes on.
     enum class Source { SettledFile, RecentFile, Other };
     // One decode's input: where its bytes come from, its header and global table, the frame asked for.
     struct Request {
@@ -128,6 +135,7 @@ private:
         Source source = Source::Other;
         host_files::OpenFileIdentity identity;
         long size = 0;                             // of an Other stream
+        const std::uint8_t* address = nullptr;     // of a block of memory
         bool hashed = false;
         std::uint64_t hash = 0;
         ByteHash prefix;                           // of an Other stream: its bytes from the start
@@ -141,8 +149,9 @@ private:
         char comment[256] = {};
     };
     // Where a decode stopped, for a later request of the same bytes to go on from. Beside what
-    // tells its source, the bytes that decode read for its frames (a file's), or every byte up to
-    // where it stopped (any other stream's), must be the same again.
+    // tells its source, the bytes that decode read for its frames (a file's, or the same block of
+    // memory's), or every byte up to where it stopped (any other stream's), must be the same
+    // again. The hash up to there (Request::prefix) goes on with the next request.
     struct ResumePoint {
         std::unique_ptr<CDecodeMemoryBooking> booking;  // what the kept picture holds
         Request request;
@@ -150,7 +159,8 @@ private:
         Composition comp;                          // the canvas after the frame read, and its state
         long read = 0;                             // where that decode's frames began, from the start
         long next = 0;                             // where the next blocks begin, from the start
-        std::uint64_t readHash = 0;                // of a file's bytes from read to next; of an Other stream's up to next
+        std::uint64_t readHash = 0;                // of the bytes from read to next (a settled file, an Other stream)
+        std::uint64_t prefixHash = 0;              // of an Other stream's bytes up to next
         Settings settings;
     };
     struct KeptPoints;                             // every thread's point, where the ledger can take them back
@@ -162,6 +172,9 @@ private:
     // descriptor and reads it. Escaped only when honourEscape and the caller set one.
     Found NextImage(CPixStream* stream, ImageBlock& block, bool honourEscape);
     FrameScan CountFrames(CPixStream* stream, const Screen& screen);
+    // Frame `index` is one of the tiles this library writes: on the grid, with what only they carry.
+    static bool OwnTile(const Screen& screen, const ImageBlock& block, const Control& control, int codeSize, int index,
+                        const Control& first);
     static CPixGifCanvas::Screen CanvasScreen(const Screen& screen, bool alpha);
     // Counts the frames, unless the kept point is of the same bytes; true when this request can
     // go on from the kept point.
@@ -169,7 +182,7 @@ private:
     static Source SourceOf(CPixStream* stream, host_files::OpenFileIdentity& identity);
     static bool CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request);
     static bool HashRequest(CPixStream* stream, Request& request);  // false when it cannot be made
-    static bool HashKept(CPixStream* stream, Request& request, long read, long next, std::uint64_t& hash);
+    static bool HashKept(CPixStream* stream, Request& request, long read, long next, ResumePoint& point);
     // Folds `length` bytes from `from` (every byte to the end for -1) into the hash; the stream is
     // left where it was. False when the stream holds fewer.
     static bool HashRange(CPixStream& stream, long from, long length, ByteHash& hash);
@@ -188,6 +201,7 @@ private:
     static void Keep(std::unique_ptr<ResumePoint> point);
     static void GiveUpKept();                            // every idle thread's: the ledger needs room
     static void ForgetThisThread();                      // the thread ends
+    static int PaidFrames(const Screen& screen, const FrameScan& scan);
     // False (with the reason) when the frames up to the one asked cost more than the file pays
     // for; else what the decode holds at once.
     bool WithinBudget(const Screen& screen, const FrameScan& scan, const Composition& comp, std::uint64_t& held);
@@ -210,6 +224,7 @@ private:
     std::uint16_t m_gcDelay = 0;
     std::uint8_t m_gcTransIndex = 0;
     bool m_bControlPending = false;
+    bool m_bOtherExtension = false;                // an extension but a graphic control record or a comment
 
     char m_comment[256] = {};
     int m_nLoopCount = 0;

@@ -186,8 +186,11 @@ bool CPixGifCodec::CountOrResume(CPixStream* stream, const Screen& screen, Reque
 {
     request.frame = m_info.frame;
     request.source = SourceOf(stream, request.identity);
-    if (request.source == Source::Other)
+    if (request.source == Source::Other) {
         request.size = stream->Size() - request.start;
+        if (auto* memory = dynamic_cast<CPixMemoryStream*>(stream))
+            request.address = memory->Detach(false);
+    }
     if (CanGoOn(stream, point, request)) {
         scan = std::move(point->scan);
         return true;
@@ -199,8 +202,11 @@ bool CPixGifCodec::CountOrResume(CPixStream* stream, const Screen& screen, Reque
 // A frame at or after the next one, and the same bytes from the same place: the same source,
 // header and table; for a file, the bytes the kept point's decode read for its frames, and where
 // the file was or is changed a moment ago, every byte (a point kept then goes on once the file
-// has settled, after that one comparison); for memory or any other stream, which nothing else
-// tells from another of its size, every byte up to where the point goes on.
+// has settled, after that one comparison); for the same block of memory (its address and size),
+// the bytes the kept point's decode read, as for a file, and the hash of the bytes before them
+// goes on from the point, so that frames in order cost what they cost from a file; for another
+// block or any other stream, which nothing else tells from another of its size, every byte up to
+// where the point goes on.
 bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request)
 {
     if (point == nullptr)
@@ -217,16 +223,20 @@ bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request
         return HashRequest(stream, request) && kept.hash == request.hash;
     if (request.source == Source::RecentFile)
         return false;
-    if (!file) {
-        if (!HashRange(*stream, request.start, point->next, request.prefix)) {
-            request.prefix = ByteHash();
-            return false;
-        }
-        request.prefixEnd = point->next;
-        return Digest(request.prefix) == point->readHash;
-    }
     ByteHash read;
-    return HashRange(*stream, kept.start + point->read, point->next - point->read, read) && Digest(read) == point->readHash;
+    if (file || (request.address != nullptr && request.address == kept.address)) {
+        if (!HashRange(*stream, kept.start + point->read, point->next - point->read, read) || Digest(read) != point->readHash)
+            return false;
+        request.prefix = kept.prefix;
+        request.prefixEnd = kept.prefixEnd;
+        return true;
+    }
+    if (!HashRange(*stream, request.start, point->next, request.prefix)) {
+        request.prefix = ByteHash();
+        return false;
+    }
+    request.prefixEnd = point->next;
+    return Digest(request.prefix) == point->prefixHash;
 }
 
 bool CPixGifCodec::HashRequest(CPixStream* stream, Request& request)
@@ -266,10 +276,9 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
     if (2 * comp.canvas.HeldBytes() + largest + counted > CPIX_MAX_MEMORY)
         return;
     const long next = stream->Tell() - request.start;
-    std::uint64_t readHash = 0;
-    if (!HashKept(stream, request, read, next, readHash))
-        return;
     auto point = std::make_unique<ResumePoint>();
+    if (!HashKept(stream, request, read, next, *point))
+        return;
     point->booking = std::make_unique<CDecodeMemoryBooking>(comp.canvas.HeldBytes() + counted, CDecodeMemoryBooking::EWait::kNone);
     if (!point->booking->Held() || !point->comp.canvas.CopyFrom(comp.canvas))
         return;
@@ -277,7 +286,6 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
     point->comp.last = comp.last;
     point->read = read;
     point->next = next;
-    point->readHash = readHash;
     point->settings = SaveSettings();
     point->request = std::move(request);
     point->scan = std::move(scan);
@@ -285,19 +293,19 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
 }
 
 // What tells the bytes of a point kept at `next`: a file changed a moment ago by all its bytes, a
-// settled one by those this decode read; any other stream by every byte up to `next`, hashed on
-// from where going on from the last point left off.
-bool CPixGifCodec::HashKept(CPixStream* stream, Request& request, long read, long next, std::uint64_t& hash)
+// settled one by those this decode read; any other stream by those too (for the same block of
+// memory) and by every byte up to `next` (for another), hashed on from where the last point left
+// off.
+bool CPixGifCodec::HashKept(CPixStream* stream, Request& request, long read, long next, ResumePoint& point)
 {
     if (request.source == Source::RecentFile)
         return HashRequest(stream, request);
     ByteHash bytes;
-    if (request.source == Source::SettledFile) {
-        if (!HashRange(*stream, request.start + read, next - read, bytes))
-            return false;
-        hash = Digest(bytes);
+    if (!HashRange(*stream, request.start + read, next - read, bytes))
+        return false;
+    point.readHash = Digest(bytes);
+    if (request.source == Source::SettledFile)
         return true;
-    }
     if (request.prefixEnd > next) {
         request.prefix = ByteHash();
         request.prefixEnd = 0;
@@ -305,7 +313,7 @@ bool CPixGifCodec::HashKept(CPixStream* stream, Request& request, long read, lon
     if (!HashRange(*stream, request.start + request.prefixEnd, next - request.prefixEnd, request.prefix))
         return false;
     request.prefixEnd = next;
-    hash = Digest(request.prefix);
+    point.prefixHash = Digest(request.prefix);
     return true;
 }
 

@@ -43,6 +43,53 @@ std::vector<std::uint8_t> GifBytes(int width, int height, int colors, const std:
     return out;
 }
 
+// An image block at (left, top) whose data gives every index its own code (a clear code before
+// each, so that the codes keep minCode + 1 bits), with a local table when `local` is not empty.
+std::vector<std::uint8_t> PlainImage(int left, int top, int width, int height, int minCode,
+                                     const std::vector<std::uint8_t>& indices, const std::vector<std::uint8_t>& local = {})
+{
+    std::vector<std::uint8_t> out = {0x2C};
+    for (int v : {left, top, width, height})
+        out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    int bits = 0;
+    while (!local.empty() && (6 << bits) < static_cast<int>(local.size()))
+        ++bits;
+    out.push_back(static_cast<std::uint8_t>(local.empty() ? 0 : 0x80 | bits));
+    out.insert(out.end(), local.begin(), local.end());
+    out.push_back(static_cast<std::uint8_t>(minCode));
+    const int clear = 1 << minCode;
+    std::vector<int> codes;
+    for (std::uint8_t index : indices)
+        codes.insert(codes.end(), {clear, index});
+    codes.push_back(clear + 1);
+    std::vector<std::uint8_t> data;
+    std::uint32_t acc = 0;
+    int held = 0;
+    for (int code : codes) {
+        acc |= static_cast<std::uint32_t>(code) << held;
+        for (held += minCode + 1; held >= 8; held -= 8, acc >>= 8)
+            data.push_back(static_cast<std::uint8_t>(acc));
+    }
+    if (held > 0)
+        data.push_back(static_cast<std::uint8_t>(acc));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t size = std::min<std::size_t>(255, data.size() - at);
+        out.push_back(static_cast<std::uint8_t>(size));
+        const auto from = data.begin() + static_cast<std::ptrdiff_t>(at);
+        out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(size));
+    }
+    out.push_back(0);
+    return out;
+}
+
+CPixImage DecodedFrame(const std::vector<std::uint8_t>& file, int frame)
+{
+    CPixImage image(kPixTypeUnknown);
+    image.SetFrame(frame);
+    EXPECT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif)) << frame;
+    return image;
+}
+
 CPixImage EncodedAndDecoded(const CPixImage& source, std::uint32_t option, std::vector<std::uint8_t>* fileOut = nullptr)
 {
     CPixImage copy(source);
@@ -175,6 +222,68 @@ TEST(GifDecoder, EveryFrameOfPillowAndImageMagickAnimationsIsPillowsInOrderFromF
     }
     EXPECT_GE(files, 20);
     std::filesystem::remove_all(dir);
+}
+
+TEST(GifDecoder, ATransparentIndexPastTheTableShowsTheFrameBeneath)
+{
+    // 8 x 2: a frame of every colour of a table of 2, 16 or 4 entries, then one all of its
+    // transparent index, which lies past the table; a frame of 2 entries is held at 1 bit a
+    // pixel and one of 16 at 4 bits unless its transparent index needs more. Other readers show
+    // the first frame again.
+    for (const auto& [colours, transparent] : {std::pair{2, 2}, {2, 3}, {16, 16}, {4, 5}}) {
+        SCOPED_TRACE("index " + std::to_string(transparent) + " of " + std::to_string(colours));
+        int minCode = 2;
+        while ((1 << minCode) <= transparent)
+            ++minCode;
+        std::vector<std::uint8_t> first;
+        for (int i = 0; i < 16; ++i)
+            first.push_back(static_cast<std::uint8_t>((i % 8 + 3 * (i / 8)) % colours));
+        std::vector<std::uint8_t> blocks = PlainImage(0, 0, 8, 2, minCode, first);
+        blocks.insert(blocks.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(transparent), 0});
+        const std::vector<std::uint8_t> clear =
+            PlainImage(0, 0, 8, 2, minCode, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(transparent)));
+        blocks.insert(blocks.end(), clear.begin(), clear.end());
+        const std::vector<std::uint8_t> file = GifBytes(8, 2, colours, blocks);
+        EXPECT_EQ(FrameRgba(DecodedFrame(file, 1)), FrameRgba(DecodedFrame(file, 0)));
+    }
+}
+
+TEST(GifDecoder, AnAnimationOnTheTileGridIsReadFrameByFrame)
+{
+    // A wipe on the encoder's 17 x 15 grid: two frames, one under the other, with tables of 4 and
+    // 2 entries, a delay and a looping block. The first frame shows the top half alone, over the
+    // colour of its index 0 (as Pillow shows it).
+    const std::vector<std::uint8_t> top = {10, 200, 7, 60, 170, 14, 110, 140, 21, 160, 110, 28};
+    const std::vector<std::uint8_t> bottom = {250, 0, 30, 250, 100, 30};
+    std::vector<std::uint8_t> topIndices, bottomIndices;
+    for (int i = 0; i < 17 * 15; ++i) {
+        topIndices.push_back(static_cast<std::uint8_t>((i % 17 + i / 17) % 4));
+        bottomIndices.push_back(static_cast<std::uint8_t>(i % 17 % 2));
+    }
+    const std::vector<std::uint8_t> delay = {0x21, 0xF9, 4, 0, 50, 0, 0, 0};
+    std::vector<std::uint8_t> blocks = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+    for (const auto& image : {PlainImage(0, 0, 17, 15, 2, topIndices, top),
+                              PlainImage(0, 15, 17, 15, 2, bottomIndices, bottom)}) {
+        blocks.insert(blocks.end(), delay.begin(), delay.end());
+        blocks.insert(blocks.end(), image.begin(), image.end());
+    }
+    const std::vector<std::uint8_t> file = GifBytes(17, 30, 0, blocks);
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < 2 * 17 * 15; ++i) {
+        const bool lower = i >= 17 * 15;
+        const std::size_t index = lower ? 0 : topIndices[static_cast<std::size_t>(i)];
+        expected.insert(expected.end(), {top[3 * index], top[3 * index + 1], top[3 * index + 2], 255});
+    }
+    const CPixImage first = DecodedFrame(file, 0);
+    EXPECT_EQ(first.FrameCount(), 2);
+    EXPECT_EQ(first.FrameDelay(), 50u);
+    EXPECT_EQ(FrameRgba(first), expected);
+    for (int i = 17 * 15; i < 2 * 17 * 15; ++i) {
+        const std::size_t index = bottomIndices[static_cast<std::size_t>(i - 17 * 15)];
+        const auto colour = bottom.begin() + static_cast<std::ptrdiff_t>(3 * index);
+        std::copy(colour, colour + 3, expected.begin() + 4 * i);
+    }
+    EXPECT_EQ(FrameRgba(DecodedFrame(file, 1)), expected);
 }
 
 TEST(GifDecoder, FramePastTheLastFailsAndReportsTheCount)
@@ -365,12 +474,15 @@ TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
 
 TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
 {
-    // Files as long as each other (plain codes) that differ only at (20, 20) of the first frame:
-    // frames 0 and 1 of one, then frame 2 of the other from another block or the same one written over.
+    // Files as long as each other (plain codes) that differ at (20, 20) of the first frame and in
+    // the second, which the third covers: frames 0 and 1 of one, then frame 2 of the other from
+    // another block (every byte before frame 2 is compared) or the same one written over (the
+    // bytes the request for frame 1 read are, as in a file).
     std::vector<std::uint8_t> files[2];
     for (int i : {0, 1}) {
         CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
         first.SetPixelIndex(20, 9, static_cast<std::uint8_t>(200 + i));
+        second.SetPixelIndex(1, 1, static_cast<std::uint8_t>(100 + i));
         CPixImage* frames[] = {&first, &second, &third};
         CPixMemoryStream stream;
         CPixGifCodec codec;
@@ -456,8 +568,8 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
                                         {"by a file written a moment before", walk(Walk::kFreshFile)}}) {
         SCOPED_TRACE(how);
         EXPECT_LT(seconds, 3 * pillowSeconds * kTestTimeScale) << "Pillow " << pillowSeconds << " s";
-        // Each frame costs once however the bytes come; from memory the bytes before it are read again.
-        EXPECT_LT(seconds, (std::string(how) == "from memory" ? 4 : 2) * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
+        // Each frame costs once however the bytes come.
+        EXPECT_LT(seconds, 2 * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
         std::printf("%s: %.3f s, Pillow %.3f s\n", how, seconds, pillowSeconds);
     }
 
@@ -516,9 +628,17 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
 TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
 {
     // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF):
-    // the same colours, and with a transparent colour the same pixels transparent.
-    for (const auto& [width, height] : {std::pair{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300},
-                                        {300, 1}, {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}}) {
+    // the same colours, and with a transparent colour the same pixels transparent. Some with the
+    // frame delay a picture read from an animation keeps (every tile carries it), one column of
+    // two tiles (a wipe's grid), and one written by a codec with a comment and a disposal method.
+    struct Case {
+        int width, height;
+        std::uint32_t delay = 0;
+        bool byCodec = false;
+    };
+    for (const Case& c : {Case{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300}, {300, 1}, {300, 200},
+                          {18, 16}, {34, 30}, {17, 15}, {5, 3}, {17, 30, 50}, {34, 15, 50}, {40, 33, 7, true}}) {
+        const int width = c.width, height = c.height;
         for (bool withTransparency : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
             CPixImage source = Pattern(width, height, 24);
@@ -526,7 +646,20 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
                 source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
             source.SetTransparentColor(PixQuad{30, 20, 10, 0});
             source.SetTransparentIndex(withTransparency ? 0 : -1);
-            const CPixImage back = EncodedAndDecoded(source, 0);
+            source.SetFrameDelay(c.delay);
+            CPixImage back(kPixTypeUnknown);
+            if (c.byCodec) {
+                CPixGifCodec codec;
+                codec.ShareBuffers(source);
+                codec.SetComment("tiles");
+                codec.SetDisposal(2);
+                CPixMemoryStream stream;
+                ASSERT_TRUE(stream.Open() && codec.Encode(&stream));
+                ASSERT_TRUE(back.DecodeFromMemory(stream.Detach(false), static_cast<std::size_t>(stream.Size()), kPixTypeGif));
+            } else {
+                back = EncodedAndDecoded(source, 0);
+            }
+            EXPECT_EQ(back.FrameDelay(), c.delay);
             EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
             for (int i = 0; i < width * height; ++i)
                 ASSERT_EQ(back.IsTransparentAt(i % width, i / width), source.IsTransparentAt(i % width, i / width)) << i;

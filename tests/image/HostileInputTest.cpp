@@ -335,6 +335,30 @@ TEST(HostileGif, ASmallFileThatKeepsChangingTablesCostsLessThanTheWorstSmallJpeg
     EXPECT_LT(gifSeconds[1], j2kSeconds[1]);
 }
 
+TEST(HostileGif, TheFramesLetThroughAreTheFirstOnes)
+{
+    // On a 3700 x 3700 screen: a covering frame with no data, which costs a little more than a
+    // frame gets for nothing; a pixel of the same table whose data pays for both; another covering
+    // frame with no data. Decoding the pixel draws the first frame and costs more: the first frame
+    // is let through with it (it was refused, and the pixel showing it not). The third is refused.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLe(gif, 3700u * 0x10001u, 4);
+    gif.insert(gif.end(), {0, 0, 0});
+    const Bytes covering = {',', 0, 0, 0, 0, 0x74, 0x0E, 0x74, 0x0E, 0x80, 0, 0, 0, 255, 255, 255, 2, 0};
+    gif.insert(gif.end(), covering.begin(), covering.end());
+    gif.insert(gif.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 0, 0, 0, 255, 255, 255, 2});
+    for (int i = 0; i < 5; ++i) {
+        gif.push_back(255);
+        gif.insert(gif.end(), 255, 0);
+    }
+    gif.push_back(0);
+    gif.insert(gif.end(), covering.begin(), covering.end());
+    gif.push_back(';');
+    EXPECT_TRUE(DecodesGif(gif, 0));
+    EXPECT_TRUE(DecodesGif(gif, 1));
+    EXPECT_FALSE(DecodesGif(gif, 2));
+}
+
 TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleThreadsKeepIsBooked)
 {
     // Eight threads at once: three decode the worst small JPEG-2000 file, five a 46 KB GIF whose 6500 x 6500

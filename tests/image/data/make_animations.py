@@ -6,9 +6,10 @@
 Writes OUT_DIR/NAME.gif and OUT_DIR/NAME.rgba (every frame as Pillow gives it, converted to RGBA,
 top row first, one after the other), and OUT_DIR/list with a line "NAME FRAMES WIDTH HEIGHT" per
 file. The set holds every disposal method, local colour tables, transparency that changes from
-frame to frame, interlaced frames, ImageMagick's optimised layers, and a few files written byte by
-byte for what neither tool writes on request (a frame larger than the screen, a transparent index
-declared only from the second frame on). Needs python3-pil and imagemagick.
+frame to frame, interlaced frames, ImageMagick's optimised layers (two-colour ones too), and a few
+files written byte by byte for what neither tool writes on request (a frame larger than the screen,
+a transparent index declared only from the second frame on or lying just past a small table, an
+animation on the 17 x 15 grid of this library's own tiles). Needs python3-pil and imagemagick.
 """
 import os
 import subprocess
@@ -97,13 +98,21 @@ def magick_files(out, tmp):
         pieces = sum([["(", p, "-crop", "24x18+%d+0" % (4 * n), "-set", "page", "%dx%d+%d+%d" % (W, H, 5 * n, 3 * n), ")"]
                       for n, p in enumerate(pngs[1:5])], [])
         convert(["-dispose", dispose, "-size", "%dx%d" % (W, H), "xc:none"] + pieces + [gif("im_dispose_" + dispose.lower())])
+    # Two-colour frames optimised to what changes: the pixels left as they were are index 2 of the
+    # two-entry table, the transparent index, which lies past the table.
+    moving = []
+    for n, im in enumerate(shapes(12, False, 1)):
+        moving.append(os.path.join(tmp, "m%d.png" % n))
+        im.save(moving[-1])
+    for layers, name in [("Optimize", "im_monochrome_optimize"), ("OptimizeTransparency", "im_monochrome_optimize_transparency")]:
+        convert(["-delay", "10", "-dispose", "None"] + moving + ["-monochrome", "-layers", layers, gif(name)])
     convert(["-interlace", "GIF"] + opaque + [gif("im_interlaced")])
     convert(["-interlace", "GIF"] + pngs[:4] + ["-layers", "OptimizeTransparency", gif("im_interlaced_transparent")])
 
 
 # ---- Written byte by byte ----------------------------------------------------------------------
 
-def lzw_plain(indices, min_code):
+def lzw_plain(indices, min_code=8):
     """Every index its own code, a clear code before the table would grow: plain but valid."""
     clear, bits = 1 << min_code, min_code + 1
     codes, room = [clear], (1 << bits) - (clear + 2) - 1
@@ -134,23 +143,40 @@ def table(n, seed):
     return bytes(v for i in range(n) for v in colour(i * 3 + seed))
 
 
-def gce(disposal=0, transparent=None):
-    return bytes([0x21, 0xF9, 4, (disposal << 2) | (1 if transparent is not None else 0), 5, 0, transparent or 0, 0])
+def gce(disposal=0, transparent=None, delay=5):
+    return bytes([0x21, 0xF9, 4, (disposal << 2) | (1 if transparent is not None else 0), delay, 0, transparent or 0, 0])
 
 
-def image(left, top, w, h, pick, local=None, interlaced=False):
-    flags = (0x40 if interlaced else 0) | ((0x80 | 7) if local else 0)
+LOOP = bytes([0x21, 0xFF, 11]) + b"NETSCAPE2.0" + bytes([3, 1, 0, 0, 0])
+
+
+def size_bits(table_bytes):
+    """The size field of a table of that many bytes (2 to 256 entries)."""
+    return max(len(table_bytes) // 3 - 1, 1).bit_length() - 1
+
+
+def image(left, top, w, h, pick, local=None, interlaced=False, min_code=8):
+    flags = (0x40 if interlaced else 0) | ((0x80 | size_bits(local)) if local else 0)
     desc = bytes([0x2C]) + b"".join(v.to_bytes(2, "little") for v in (left, top, w, h)) + bytes([flags])
     rows = list(range(h))
     if interlaced:
         rows = list(range(0, h, 8)) + list(range(4, h, 8)) + list(range(2, h, 4)) + list(range(1, h, 2))
-    return desc + (local or b"") + lzw_plain([pick(x, y) for y in rows for x in range(w)], 8)
+    return desc + (local or b"") + lzw_plain([pick(x, y) for y in rows for x in range(w)], min_code)
 
 
 def gif_file(w, h, global_table, blocks, background=0):
     head = b"GIF89a" + w.to_bytes(2, "little") + h.to_bytes(2, "little")
-    head += bytes([0xF7 if global_table else 0, background, 0]) + (global_table or b"")
+    flags = 0xF0 | size_bits(global_table) if global_table else 0
+    head += bytes([flags, background, 0]) + (global_table or b"")
     return head + b"".join(blocks) + b";"
+
+
+def past_the_table(entries, transparent):
+    """An 8 x 2 file: a frame of every colour of its table, then one all of the transparent index."""
+    codes = max(transparent.bit_length(), 2)
+    return gif_file(8, 2, table(entries, 14), [
+        image(0, 0, 8, 2, lambda x, y: (x + 3 * y) % entries, min_code=codes),
+        gce(0, transparent), image(0, 0, 8, 2, lambda x, y: transparent, min_code=codes)])
 
 
 def hand_files(out):
@@ -183,6 +209,17 @@ def hand_files(out):
         "hand_grid_twice": gif_file(34, 15, None, [
             gce(1), image(0, 0, 17, 15, lambda x, y: (x * y) % 11, table(256, 12)),
             gce(1), image(0, 0, 17, 15, lambda x, y: 60 + x % 4, table(256, 13))]),
+        # A transparent index just past a table of 2 or 16 entries (and one further past a table of 4).
+        "hand_past_2_by_2": past_the_table(2, 2),
+        "hand_past_2_by_3": past_the_table(2, 3),
+        "hand_past_16_by_16": past_the_table(16, 16),
+        "hand_past_4_by_5": past_the_table(4, 5),
+        # A wipe on the encoder's grid: two frames of 17 x 15, one under the other, with tables of
+        # 4 and 2 entries, a delay and a looping block. An animation, not the library's own tiles.
+        "hand_grid_wipe": gif_file(17, 30, None, [
+            LOOP,
+            gce(0, None, 50), image(0, 0, 17, 15, lambda x, y: (x + y) % 4, table(4, 15), min_code=2),
+            gce(0, None, 50), image(0, 15, 17, 15, lambda x, y: x % 2, table(2, 16), min_code=2)]),
         # The second frame runs past the right edge of the screen.
         "hand_oversize": gif_file(W, H, table(256, 6), [
             gce(1), image(0, 0, W, H, lambda x, y: 11),

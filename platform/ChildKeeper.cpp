@@ -91,6 +91,16 @@ void TidyDescriptors(int channel, int handOver)
     CloseFromBut(3, channel, handOver);
 }
 
+// Takes what came through the signal descriptor: true when a stop signal was among it.
+bool StopSignalCame(int signalFd)
+{
+    bool stop = false;
+    signalfd_siginfo info{};
+    while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        stop = stop || info.ssi_signo != SIGCHLD;
+    return stop;
+}
+
 bool ProgramEnded(pid_t program, int programFd, short revents)
 {
     if (programFd >= 0)
@@ -218,11 +228,12 @@ int CSpawnPlan::Spawn(pid_t& pid) const
         close(handOver);
     int hostFd = OpenPidfd(host);
     const int programFd = OpenPidfd(program);
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-        sigaddset(&stops, sig);
-    const int stopFd = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+    // Stop signals, and SIGCHLD, which wakes the wait for the program's end where no pidfd does.
+    sigset_t heard;
+    sigemptyset(&heard);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+        sigaddset(&heard, sig);
+    const int signalFd = signalfd(-1, &heard, SFD_CLOEXEC | SFD_NONBLOCK);
     bool killed = false;
     for (;;) {
         // The host has gone when the keeper is no longer its child (reparented, so another's).
@@ -230,7 +241,7 @@ int CSpawnPlan::Spawn(pid_t& pid) const
             EndGroup(program);
             EndAfter(program, channel, false);
         }
-        pollfd watched[] = {{channel, POLLIN, 0}, {hostFd, POLLIN, 0}, {programFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        pollfd watched[] = {{channel, POLLIN, 0}, {hostFd, POLLIN, 0}, {programFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
         const int ready = poll(watched, 4, hostFd >= 0 && programFd >= 0 ? kLookWithPidfdsMs : kLookMs);
         if (ready < 0)
             continue;  // EINTR; or no memory for the wait, and the next look is as good
@@ -240,7 +251,7 @@ int CSpawnPlan::Spawn(pid_t& pid) const
             close(hostFd);
             hostFd = -1;
         }
-        if (watched[3].revents != 0) {
+        if (watched[3].revents != 0 && StopSignalCame(signalFd)) {
             EndGroup(program);
             EndAfter(program, channel, true);
         }

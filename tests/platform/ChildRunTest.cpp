@@ -1,3 +1,4 @@
+// test-cost: 15
 // ChildRunTest.cpp: work tried in a child process, and programs started, whatever way they end and
 // whatever the host program does with SIGCHLD; only the library's own children are ever
 // signalled, and nothing is left.

@@ -127,7 +127,7 @@ private:
     };
 
     void LoadFirstRunTime(const std::u16string& gameKey);
-    bool AskAgainAtStart(const std::u16string& gameKey);
+    bool AskAgainAtStart(const std::u16string& gameKey, std::uint64_t refusedBefore);
     bool ObtainUploadConsent(bool& givenNow);
     bool RunUpload(CNimbraServiceT& proxy, std::u16string_view finishReason, bool consentNow);
     bool SetUpProxy(CNimbraServiceT& proxy);

@@ -40,6 +40,9 @@ bool FeedbackSession::Start()
     const std::u16string gameKey = GameKey();
     if (!registry.CreateKey(SessionRegistry::kBaseKey) || !registry.CreateKey(gameKey))
         return false;
+    // A file refused when it is read below (swapped since the keys were made) refuses the session as
+    // it does here: what it holds is not known, and a stored "no" must not pass for "not asked".
+    const std::uint64_t refusedBefore = registry.RefusedReads();
     LoadFirstRunTime(gameKey);
 
     // A missing prerequisite refuses this session only: a stored answer is the user's and stays as it is.
@@ -51,9 +54,10 @@ bool FeedbackSession::Start()
     if (Has(SessionFlags::UNATTENDED_MODE))
         return true;
     bool present = false;
-    if (!SessionRegistry::RegReadEnabled(registry, SessionRegistry::kBaseKey, true, present))
+    if (!SessionRegistry::RegReadEnabled(registry, SessionRegistry::kBaseKey, true, present) ||
+        registry.RefusedReads() != refusedBefore)
         return false;
-    return AskAgainAtStart(gameKey);
+    return AskAgainAtStart(gameKey, refusedBefore);
 }
 
 void FeedbackSession::LoadFirstRunTime(const std::u16string& gameKey)
@@ -68,10 +72,10 @@ void FeedbackSession::LoadFirstRunTime(const std::u16string& gameKey)
 
 // An absent answer admits the session; consent is then asked at upload. A stored "yes" may be changed by
 // holding SHIFT while the game starts.
-bool FeedbackSession::AskAgainAtStart(const std::u16string& gameKey)
+bool FeedbackSession::AskAgainAtStart(const std::u16string& gameKey, std::uint64_t refusedBefore)
 {
     bool present = false;
-    if (!SessionRegistry::RegReadEnabled(Registry(), gameKey, true, present))
+    if (!SessionRegistry::RegReadEnabled(Registry(), gameKey, true, present) || Registry().RefusedReads() != refusedBefore)
         return false;
     if (!present || !Dialogs().IsShiftDown())
         return true;

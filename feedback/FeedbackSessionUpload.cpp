@@ -79,9 +79,16 @@ void FeedbackSession::Upload(const char16_t* finishReason)
 bool FeedbackSession::ObtainUploadConsent(bool& givenNow)
 {
     givenNow = false;
+    if (Has(SessionFlags::UNATTENDED_MODE))
+        return true;
+    // A file refused as it is read holds an answer that is not known: she is not asked over it, and
+    // nothing is sent.
+    const std::uint64_t refusedBefore = Registry().RefusedReads();
     bool present = false;
     const bool stored = SessionRegistry::RegReadEnabled(Registry(), GameKey(), false, present);
-    if (Has(SessionFlags::UNATTENDED_MODE) || stored)
+    if (Registry().RefusedReads() != refusedBefore)
+        return false;
+    if (stored)
         return true;
     const std::int32_t answer = GetPermissionDialog(m_options.GameName, 0).ShowModal(Dialogs());
     // With no one to answer, nothing is stored: the question comes again when it can be seen.

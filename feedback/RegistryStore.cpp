@@ -299,7 +299,11 @@ RegistryStore::Keys RegistryStore::LoadForReading() const
         return keys;
     FeedbackFileLock lock(Folder(), LockName(), false);
     TellRefused(lock, false);
-    (void)Load(lock, keys);  // read without the lock where it can't be taken; a file not read reads as empty
+    if (lock.Locked())
+        RemoveLeftTemporaries(lock);
+    // Read without the lock where it can't be taken; a file not read reads as empty, and is counted.
+    if (!Load(lock, keys))
+        m_nRefusedReads.fetch_add(1);
     return keys;
 }
 
@@ -325,7 +329,15 @@ bool RegistryStore::Update(bool create, Change change)
     Keys keys;
     if (!lock.Locked() || !Load(lock, keys))
         return false;
+    RemoveLeftTemporaries(lock);
     return !change(keys) || Save(lock, keys);
+}
+
+// Every write has a temporary of its own and makes it under the lock, so any found while the lock is
+// held is one that a crash left. Only a regular file of hers goes (host_files::RemoveOwnFileAt).
+void RegistryStore::RemoveLeftTemporaries(const FeedbackFileLock& lock) const
+{
+    lock.RemoveLeftovers(Name() + ".tmp.");
 }
 
 bool RegistryStore::CreateKey(std::u16string_view key)

@@ -8,10 +8,14 @@
 //   "User"=hex:00,11,22,33                (REG_BINARY: bytes, at most kMaxBinaryBytes)
 //   "Name"="text with \" and \\ escaped"  (REG_SZ)
 // Lines that do not follow this form are skipped. Every change re-reads the file, applies itself and writes
-// the whole file through a temporary file and a rename, under a lock shared with other processes.
+// the whole file through a temporary file and a rename, under a lock shared with other processes; a
+// temporary that a crash left ("registry.txt.tmp.<pid>.<n>", a file of hers) goes with the next change.
 // The folder and the file are the user's alone: a folder made here is 0700, and a folder or file that is a
 // link, another user's or one others may change is neither read nor written (one line on standard error).
+// A read that finds it so finds nothing, as a read of a missing value does: RefusedReads() tells the two
+// apart, for a caller to whom "not stored" and "not read" must not mean the same.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +39,9 @@ public:
     static std::string DefaultPath();
     explicit RegistryStore(std::string path);
     const std::string& Path() const { return m_path; }
+    // How many reads so far found the folder or the file refused (and so read nothing). A caller
+    // compares it before and after its reads.
+    std::uint64_t RefusedReads() const { return m_nRefusedReads.load(); }
 
     // Creates the key when missing. False when the file cannot be locked or written.
     [[nodiscard]] bool CreateKey(std::u16string_view key);
@@ -73,5 +80,8 @@ private:
     template <class Change>
     [[nodiscard]] bool Update(bool create, Change change);
 
+    void RemoveLeftTemporaries(const FeedbackFileLock& lock) const;
+
     std::string m_path;
+    mutable std::atomic<std::uint64_t> m_nRefusedReads{0};
 };

@@ -1,11 +1,16 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildKeeper.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -23,15 +28,9 @@ constexpr int kPidfdIdType = 3;   // waitid's P_PIDFD, which the C library's hea
 // The child hands its pidfd over first thing; a machine that stalls it longer than this is
 // answered as a kernel without pidfds would be.
 constexpr int kHandOverMs = 10000;
-
-int OpenOwnPidfd()
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
-#else
-    return -1;
-#endif
-}
+// A keeper that is let go ends at once; one not ended by then is left to whoever reaps this
+// process's children, rather than hold the caller.
+constexpr int kKeeperEndMs = 2000;
 
 void SignalThrough(int pidfd, int sig)
 {
@@ -54,28 +53,6 @@ bool PollIn(int fd, int ms)
         if (ms >= 0)
             ms = static_cast<int>(std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                              end - std::chrono::steady_clock::now()).count()));
-    }
-}
-
-// One byte, with the descriptor as its passenger when there is one.
-void SendDescriptor(int socket, int fd)
-{
-    char byte = fd >= 0 ? 1 : 0;
-    iovec part{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    if (fd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof(control);
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof(fd));
-    }
-    while (sendmsg(socket, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
 }
 
@@ -126,165 +103,111 @@ std::chrono::microseconds ProcessorTime(const rusage& usage)
            std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// What a program's keeper tells this process, in one message each.
-enum EReport : std::int32_t { kStarted = 1, kNotStarted, kProgramEnded };
-struct KeeperReport {
-    std::int32_t what;
-    std::int32_t value;   // kNotStarted: the errno value; kProgramEnded: the wait status
-};
+using child_keeper::Report;
 
 // One report: 1 when one came within `ms` (-1: for ever), 0 when none did, -1 once the keeper
-// has gone. A pidfd handed over after its wait gave up is closed on the way.
-int ReadReport(int channel, KeeperReport& report, int ms)
+// has gone. A descriptor that comes with it goes to `fd` where it is asked for, else is closed
+// (a pidfd handed over after its wait gave up, say).
+int ReadReport(int channel, Report& report, int ms, int* fd = nullptr)
 {
     for (;;) {
         if (!PollIn(channel, ms))
             return 0;
-        int fd = -1;
-        const ssize_t n = ReceiveMessage(channel, &report, sizeof(report), fd);
-        if (fd >= 0)
-            close(fd);
+        int passenger = -1;
+        const ssize_t n = ReceiveMessage(channel, &report, sizeof(report), passenger);
+        const bool whole = n == static_cast<ssize_t>(sizeof(report));
+        if (fd != nullptr && whole && passenger >= 0 && *fd < 0)
+            *fd = passenger;
+        else if (passenger >= 0)
+            close(passenger);
         if (n <= 0)
             return -1;
-        if (n == static_cast<ssize_t>(sizeof(report)))
+        if (whole)
             return 1;
     }
 }
 
-void Tell(int channel, EReport what, int value)
+// The keeper program beside the file that holds this code: the shared library it was linked into,
+// or the program. Empty when that file is not known.
+std::string KeeperBesideThisCode()
 {
-    const KeeperReport report{what, value};
-    while (send(channel, &report, sizeof(report), MSG_NOSIGNAL) < 0 && errno == EINTR) {
-    }
+    Dl_info info{};
+    std::string file;
+    if (dladdr(reinterpret_cast<const void*>(&KeeperBesideThisCode), &info) != 0 && info.dli_fname != nullptr &&
+        std::strchr(info.dli_fname, '/') != nullptr)
+        file = info.dli_fname;
+    else
+        file = "/proc/self/exe";  // the main program's name is given as ""
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved) == nullptr)
+        return {};
+    file = resolved;
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1) + child_keeper::kProgramName;
 }
 
-// Everything the keeper needs to start the program, made before the fork: in a copy of a
-// process with other threads only calls that allocate nothing are safe.
-class CSpawnPlan {
-public:
-    CSpawnPlan(const std::string& program, const std::vector<std::string>& args)
-        : m_bSearch(program.find('/') == std::string::npos)
+std::mutex g_keeperLock;
+bool g_bKeeperChosen = false;
+std::string g_keeperChosen;
+
+std::string KeeperPath()
+{
     {
-        m_argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args)
-            m_argv.push_back(const_cast<char*>(arg.c_str()));
-        m_argv.push_back(nullptr);
-        m_bReady = posix_spawnattr_init(&m_attributes) == 0;
-        if (m_bReady && posix_spawn_file_actions_init(&m_actions) != 0) {
-            posix_spawnattr_destroy(&m_attributes);
-            m_bReady = false;
-        }
-        // Every signal at its default and none blocked, whatever the host had: a program that
-        // inherits SIGCHLD ignored cannot wait for its own children.
+        const std::lock_guard<std::mutex> hold(g_keeperLock);
+        if (g_bKeeperChosen)
+            return g_keeperChosen;
+    }
+    static const std::string beside = KeeperBesideThisCode();
+    return beside;
+}
+
+// The keeper's attributes: out of the host's process group (a terminal's Ctrl-C to the host leaves
+// it), every signal at its default and none blocked.
+class CKeeperSpawn {
+public:
+    explicit CKeeperSpawn(int channel)
+    {
+        m_bAttributes = posix_spawnattr_init(&m_attributes) == 0;
+        m_bActions = posix_spawn_file_actions_init(&m_actions) == 0;
         sigset_t all, none;
         sigfillset(&all);
         sigemptyset(&none);
-        // A group of its own, which the keeper kills whole and outlives.
-        m_bReady = m_bReady &&
+        m_bReady = m_bAttributes && m_bActions &&
                    posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) == 0 &&
                    posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setsigmask(&m_attributes, &none) == 0 &&
-                   posix_spawnattr_setpgroup(&m_attributes, 0) == 0;
+                   posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
+                   posix_spawn_file_actions_adddup2(&m_actions, channel, child_keeper::kChannel) == 0 &&
+                   posix_spawn_file_actions_addclosefrom_np(&m_actions, child_keeper::kChannel + 1) == 0;
     }
-    ~CSpawnPlan()
+    ~CKeeperSpawn()
     {
-        if (m_bReady) {
+        if (m_bActions)
             posix_spawn_file_actions_destroy(&m_actions);
+        if (m_bAttributes)
             posix_spawnattr_destroy(&m_attributes);
-        }
     }
-    CSpawnPlan(const CSpawnPlan&) = delete;
-    CSpawnPlan& operator=(const CSpawnPlan&) = delete;
+    CKeeperSpawn(const CKeeperSpawn&) = delete;
+    CKeeperSpawn& operator=(const CKeeperSpawn&) = delete;
 
-    bool Ready() const { return m_bReady; }
-    // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0), and no other of
-    // this process's, whether it marked them close-on-exec or not.
-    bool Connect(int fd, int to)
+    // 0, or the errno value of a keeper that could not start.
+    int Spawn(const std::string& keeper, const std::vector<std::string>& args, pid_t& pid) const
     {
-        return (fd < 0 || posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0) &&
-               posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0;
-    }
-    // In the keeper: 0, or the errno value of a program that could not start.
-    int Spawn(pid_t& pid) const
-    {
-        return m_bSearch ? posix_spawnp(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ)
-                         : posix_spawn(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ);
+        if (!m_bReady)
+            return ENOMEM;
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        return posix_spawn(&pid, keeper.c_str(), &m_actions, &m_attributes, argv.data(), environ);
     }
 
 private:
-    std::vector<char*> m_argv;
     posix_spawnattr_t m_attributes{};
     posix_spawn_file_actions_t m_actions{};
-    bool m_bSearch;
+    bool m_bAttributes = false;
+    bool m_bActions = false;
     bool m_bReady = false;
 };
-
-// In the keeper: the program's process group (its pid).
-volatile sig_atomic_t g_programGroup = 0;
-
-// In the keeper: a SIGTERM from this process kills the program's whole group. It is taken only
-// while the program's pid, and so its group's number, is the program's: from its start until its
-// end, before it is reaped. The keeper lives on to reap it, so that this process hears of its end
-// only once it is gone, its sockets and files closed with it.
-extern "C" void EndGroup(int)
-{
-    kill(-static_cast<pid_t>(g_programGroup), SIGKILL);
-}
-
-// In the keeper: every descriptor but the channel goes, so that the keeper holds none of the
-// host's pipes, sockets or locks open for as long as the program runs.
-void CloseAllBut(int keep)
-{
-#ifdef SYS_close_range
-    if ((keep == 0 || syscall(SYS_close_range, 0u, static_cast<unsigned>(keep - 1), 0u) == 0) &&
-        syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u) == 0)
-        return;
-#endif
-    rlimit files{};
-    const long most = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY ? static_cast<long>(files.rlim_cur) : 65536;
-    for (long fd = 0; fd < most; ++fd)
-        if (fd != keep)
-            close(static_cast<int>(fd));
-}
-
-[[noreturn]] void RunKeeper(int channel, const CSpawnPlan& plan)
-{
-    if (setpgid(0, 0) != 0) {   // out of the host's group: a terminal's Ctrl-C to it leaves the keeper
-        Tell(channel, kNotStarted, errno);
-        _exit(127);
-    }
-    struct sigaction action {};
-    action.sa_handler = EndGroup;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    action.sa_handler = SIG_DFL;
-    sigaction(SIGCHLD, &action, nullptr);
-    sigset_t mask;
-    sigfillset(&mask);   // a SIGTERM before the program runs waits until its group is known
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    pid_t program = -1;
-    const int error = plan.Spawn(program);
-    CloseAllBut(channel);
-    Tell(channel, error == 0 ? kStarted : kNotStarted, error);
-    if (error != 0)
-        _exit(127);
-    g_programGroup = program;
-    sigdelset(&mask, SIGTERM);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    siginfo_t ended{};
-    while (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
-    sigaddset(&mask, SIGTERM);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);   // reaped, its number may be another's
-    int status = 0;
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-    }
-    Tell(channel, kProgramEnded, status);
-    char byte = 0;
-    ssize_t got = 0;
-    while ((got = recv(channel, &byte, 1, 0)) != 0 && (got > 0 || errno == EINTR)) {   // until this process lets go
-    }
-    _exit(0);
-}
 
 void CloseIfOpen(int& fd)
 {
@@ -300,12 +223,29 @@ CChildProcess::~CChildProcess()
     CloseIfOpen(m_nPipe);
     if (m_bInChild || m_pid <= 0)
         return;
+    if (Copied()) {   // the program and its keeper are the other process's
+        CloseIfOpen(m_nChannel);
+        CloseIfOpen(m_pidfd);
+        return;
+    }
     if (!m_bReaped)
         Kill();
     std::chrono::microseconds unusedCpu{0};
     int unusedSignal = 0;
     Reap(unusedCpu, unusedSignal);
     CloseIfOpen(m_pidfd);
+}
+
+void CChildProcess::UseKeeper(const std::string& path)
+{
+    const std::lock_guard<std::mutex> hold(g_keeperLock);
+    g_bKeeperChosen = true;
+    g_keeperChosen = path;
+}
+
+bool CChildProcess::Copied() const
+{
+    return m_pid > 0 && !m_bInChild && getpid() != m_owner;
 }
 
 bool CChildProcess::ForkChild(int& channel)
@@ -316,12 +256,13 @@ bool CChildProcess::ForkChild(int& channel)
         return false;
     m_bPinned = DefaultChildSignal();
     m_bReaped = false;
+    m_owner = getpid();
     m_pid = fork();
     if (m_pid == 0) {
         m_bInChild = true;
         close(sockets[0]);
-        const int self = OpenOwnPidfd();
-        SendDescriptor(sockets[1], self);
+        const int self = child_keeper::OpenPidfd(getpid());
+        child_keeper::SendDescriptor(sockets[1], self);
         if (self >= 0)
             close(self);
         channel = sockets[1];
@@ -357,7 +298,63 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     }
     m_nStatus = -1;
     m_nStartError = 0;
-    CSpawnPlan plan(program, args);
+    const std::string keeper = KeeperPath();
+    const EStart started = keeper.empty() ? EStart::kNoKeeper : StartThroughKeeper(keeper, program, args, pipe);
+    if (started != EStart::kNoKeeper)
+        return started == EStart::kStarted;
+    m_nStartError = 0;
+    return StartInCopy(program, args, pipe);
+}
+
+// The keeper program is started with posix_spawn, which copies nothing of this process: it gets its
+// end of the channel, this process's standard descriptors and nothing else, and makes the pipe
+// itself. kNoKeeper when it could not be started (missing, say): a copy of this process keeps then.
+CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keeper, const std::string& program,
+                                                        const std::vector<std::string>& args, EPipe pipe)
+{
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
+        m_nStartError = errno;
+        return EStart::kNotStarted;
+    }
+    // The keeper's end above the standard descriptors, so that putting it at its number moves none.
+    int theirs = fcntl(sockets[1], F_DUPFD_CLOEXEC, 10);
+    close(sockets[1]);
+    std::vector<std::string> argv = {keeper, child_keeper::kProtocol, std::to_string(getpid()),
+                                     program.find('/') == std::string::npos ? "p" : "f",
+                                     pipe == EPipe::kToInput ? "i" : pipe == EPipe::kFromOutput ? "o" : "n", program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_owner = getpid();
+    m_bPinned = DefaultChildSignal();
+    m_bReaped = false;
+    pid_t pid = -1;
+    const int error = theirs < 0 ? errno : CKeeperSpawn(theirs).Spawn(keeper, argv, pid);
+    CloseIfOpen(theirs);
+    if (error != 0) {
+        close(sockets[0]);
+        return EStart::kNoKeeper;
+    }
+    m_pid = pid;
+    m_nChannel = sockets[0];
+    m_pidfd = ReceiveDescriptor(m_nChannel);
+    Report report{};
+    int handedOver = -1;
+    const int told = ReadReport(m_nChannel, report, -1, &handedOver);
+    if (told == 1 && report.what == child_keeper::kStarted && (pipe == EPipe::kNone || handedOver >= 0)) {
+        m_nPipe = handedOver;
+        return EStart::kStarted;
+    }
+    CloseIfOpen(handedOver);
+    m_nStartError = told == 1 && report.what == child_keeper::kNotStarted ? report.value : ECHILD;
+    Release();
+    return EStart::kNotStarted;
+}
+
+// Without the keeper program: a copy of this process keeps the program, and this process makes the
+// pipe. Everything the copy needs is made before the fork.
+bool CChildProcess::StartInCopy(const std::string& program, const std::vector<std::string>& args, EPipe pipe)
+{
+    child_keeper::CSpawnPlan plan(program, args, program.find('/') == std::string::npos);
     int ends[2] = {-1, -1};
     const int theirs = pipe == EPipe::kToInput ? 0 : 1;   // which end the program gets, at which number
     if (pipe != EPipe::kNone && pipe2(ends, O_CLOEXEC) != 0)
@@ -372,16 +369,21 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     int channel = -1;
     const bool made = ForkChild(channel);
     const int forkError = errno;
-    if (made && m_bInChild)
-        RunKeeper(channel, plan);
+    if (made && m_bInChild) {
+        if (setpgid(0, 0) != 0) {   // out of the host's group: a terminal's Ctrl-C to it leaves the keeper
+            child_keeper::Tell(channel, Report{child_keeper::kNotStarted, errno});
+            _exit(127);
+        }
+        child_keeper::Keep(channel, m_owner, plan, -1);
+    }
     CloseIfOpen(ends[theirs]);
     m_nPipe = ends[1 - theirs];
     m_nChannel = channel;
-    KeeperReport report{};
+    Report report{};
     const int told = made ? ReadReport(m_nChannel, report, -1) : 0;
-    if (told == 1 && report.what == kStarted)
+    if (told == 1 && report.what == child_keeper::kStarted)
         return true;
-    m_nStartError = !made ? forkError : told == 1 && report.what == kNotStarted ? report.value : ECHILD;
+    m_nStartError = !made ? forkError : told == 1 && report.what == child_keeper::kNotStarted ? report.value : ECHILD;
     ClosePipe();
     Release();
     return false;
@@ -392,12 +394,36 @@ void CChildProcess::ClosePipe()
     CloseIfOpen(m_nPipe);
 }
 
-// Lets go of a program's keeper, which then ends, and reaps it: the program has ended.
+// Waits up to `ms` for the child's end without reaping it; false when it has not ended by then, or
+// when its end can't be told safely (no pidfd, and the host may reap it): the host reaps it then.
+bool CChildProcess::AwaitKeeper(int ms)
+{
+    if (m_pidfd >= 0)
+        return PollIn(m_pidfd, ms);
+    if (!m_bPinned)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Lets go of a program's keeper, which then ends, and reaps it. The channel is shut down, not only
+// closed, so that the keeper hears it whatever copies of this process hold its end.
 void CChildProcess::Release()
 {
     if (m_pid <= 0)
         return;
+    if (m_nChannel >= 0)
+        shutdown(m_nChannel, SHUT_RDWR);
     CloseIfOpen(m_nChannel);
+    if (!AwaitKeeper(kKeeperEndMs))
+        m_bReaped = true;   // left to whoever reaps this process's children
     std::chrono::microseconds unusedCpu{0};
     int unusedSignal = 0;
     Reap(unusedCpu, unusedSignal);
@@ -410,9 +436,9 @@ void CChildProcess::Release()
 bool CChildProcess::Ended()
 {
     if (m_nChannel >= 0) {
-        KeeperReport report{};
+        Report report{};
         int told = 0;
-        while ((told = ReadReport(m_nChannel, report, 0)) > 0 && report.what != kProgramEnded) {
+        while ((told = ReadReport(m_nChannel, report, 0)) > 0 && report.what != child_keeper::kProgramEnded) {
         }
         if (told == 0)
             return false;
@@ -428,7 +454,7 @@ bool CChildProcess::Ended()
 
 bool CChildProcess::Running()
 {
-    return m_pid > 0 && !Ended();
+    return m_pid > 0 && !Copied() && !Ended();
 }
 
 // A pidfd or the keeper's channel wakes the wait when the child ends; the slices are for the
@@ -437,6 +463,8 @@ bool CChildProcess::Running()
 CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_point deadline,
                                               const std::function<bool()>& cancelled)
 {
+    if (Copied())
+        return EWait::kEnded;   // nothing of this process's to wait for
     const int wakes = m_nChannel >= 0 ? m_nChannel : m_pidfd;
     auto pause = std::chrono::microseconds(wakes >= 0 ? 10000 : 100);
     for (;;) {
@@ -454,27 +482,34 @@ CChildProcess::EWait CChildProcess::WaitForEnd(std::chrono::steady_clock::time_p
     }
 }
 
-// Through the pidfd; else by pid, which is the child's while it is pinned or while a keeper
-// waits to be let go.
+// A copy: through the pidfd; else by pid, which is the child's while it is pinned.
 bool CChildProcess::Signal(int sig)
 {
     if (m_pidfd >= 0) {
         SignalThrough(m_pidfd, sig);
         return true;
     }
-    if (!m_bPinned && m_nChannel < 0)
+    if (!m_bPinned)
         return false;
     kill(m_pid, sig);
     return true;
 }
 
-// A program's keeper, asked by SIGTERM, kills the program's group and reaps the program before it
-// tells of its end.
+// A program's keeper, asked through the channel, kills the program's group and reaps the program
+// before it tells of its end.
 bool CChildProcess::Kill()
 {
-    if (m_pid <= 0 || Ended())
+    if (m_pid <= 0)
         return true;
-    if (!Signal(m_nChannel >= 0 ? SIGTERM : SIGKILL)) {
+    if (Copied())
+        return false;
+    if (Ended())
+        return true;
+    if (m_nChannel >= 0) {
+        const char request = child_keeper::kKill;
+        while (send(m_nChannel, &request, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+    } else if (!Signal(SIGKILL)) {
         m_bReaped = true;   // the host's to reap
         return false;
     }
@@ -484,7 +519,7 @@ bool CChildProcess::Kill()
 
 bool CChildProcess::Reap(std::chrono::microseconds& cpu, int& signal)
 {
-    if (m_bReaped)
+    if (m_bReaped || Copied())
         return false;
     m_bReaped = true;
     rusage usage{};
@@ -517,12 +552,25 @@ int CChildProcess::ExitCode() const
     return m_nStatus >= 0 && WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
 }
 
+// The keeper, asked to let go, ends at once and leaves the program to whoever takes its orphans; it
+// is reaped here, so that no zombie of it is left to a host that reaps nothing.
 void CChildProcess::Detach()
 {
     if (m_pid <= 0)
         return;
     CloseIfOpen(m_nPipe);
-    CloseIfOpen(m_nChannel);   // the keeper ends when the program does
+    if (m_nChannel >= 0 && !Copied()) {
+        const char request = child_keeper::kLetGo;
+        while (send(m_nChannel, &request, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+        shutdown(m_nChannel, SHUT_RDWR);
+        if (AwaitKeeper(kKeeperEndMs)) {
+            std::chrono::microseconds unusedCpu{0};
+            int unusedSignal = 0;
+            Reap(unusedCpu, unusedSignal);
+        }
+    }
+    CloseIfOpen(m_nChannel);
     CloseIfOpen(m_pidfd);
     m_bReaped = true;
     m_pid = -1;

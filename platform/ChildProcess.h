@@ -14,13 +14,21 @@
 // this process reaps it, so its pid stays its own. Otherwise a copy is not signalled: it is left
 // to end within its own limits, and the host reaps it.
 //
-// A program is started by a keeper: a copy of this process, in a process group of its own, that
-// starts the program with the signals at their defaults, waits for it and tells this process
-// through a socket that it started (or why not) and how it ended, so its exit status outlives a
-// host that takes it. The keeper ends only once this process lets go of it, so until then its pid
-// is its own, pidfd or not. The program runs in a process group of its own; killing it asks the
-// keeper to kill that group (the program and whatever it started) and to reap the program, so
-// that a killed program is gone, its files and sockets closed, once Kill returns.
+// A program is started by a keeper (ChildKeeper.h): its own small program, NimbraKeeper, found
+// beside the code that holds this (the feedback library's file, or the program's), or, where none
+// stands there, a copy of this process. The keeper starts the program in a process group of its own
+// with the signals at their defaults, waits for it and tells this process through a socket that it
+// started (or why not) and how it ended, so its exit status outlives a host that takes it. Killing
+// the program asks the keeper to kill that group (the program and whatever it started) and to reap
+// the program, so that a killed program is gone, its files and sockets closed, once Kill returns.
+// No signal is sent to the keeper: requests go through the socket, so its pid is never signalled
+// after it may be another's. A host that ends while the program runs (killed, say) takes the
+// program with it: the keeper kills the program's group and ends itself within a second.
+//
+// This process shuts the socket down when it lets go of a keeper, so that a copy of this process made
+// by fork (a host's worker, or work tried in a child: ChildRun.h) holds no wait: a wait, Kill and the
+// destructor come back by their deadline whatever copies live on. In such a copy the object is not
+// the program's: it tells nothing, signals nothing and only closes its descriptors.
 #pragma once
 
 #include <chrono>
@@ -70,16 +78,28 @@ public:
     // A program's exit code once it has ended; -1 while it runs, when a signal ended it, or when
     // it never started.
     int ExitCode() const;
-    // Leaves a program running on its own; this object no longer waits for it or kills it.
+    // Leaves a program running on its own; this object no longer waits for it or kills it. Its
+    // keeper ends and is reaped here (within a moment), so no zombie of it is left to the host.
     void Detach();
 
+    // The keeper program used from now on, for tests and hosts that ship it elsewhere; empty: a copy
+    // of this process keeps each program. Before this is called: NimbraKeeper beside this code.
+    static void UseKeeper(const std::string& path);
+
 private:
+    enum class EStart { kStarted, kNotStarted, kNoKeeper };
+    EStart StartThroughKeeper(const std::string& keeper, const std::string& program, const std::vector<std::string>& args,
+                              EPipe pipe);
+    bool StartInCopy(const std::string& program, const std::vector<std::string>& args, EPipe pipe);
     bool ForkChild(int& channel);
+    bool Copied() const;   // this object was made in another process, of which this one is a copy
     bool Ended();
     bool Signal(int sig);
+    bool AwaitKeeper(int ms);
     void Release();
 
     pid_t m_pid = -1;
+    pid_t m_owner = -1;         // the process that started the child
     int m_pidfd = -1;
     int m_nChannel = -1;        // a program's keeper, its reports, until it is let go: -1 for a copy
     int m_nPipe = -1;

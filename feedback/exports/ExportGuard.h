@@ -26,6 +26,9 @@ public:
     }
 
     static bool InService() { return s_faults.load() == 0; }
+    // For a call that must not run in this process (a copy of the session's): out of service, as after
+    // an overlapping call.
+    static void PutOutOfService() { s_faults.fetch_add(1); }
 
 private:
     static std::atomic<std::int32_t> s_entries;

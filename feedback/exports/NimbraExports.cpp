@@ -12,18 +12,34 @@
 #include "feedback/FeedbackSession.h"
 #include "feedback/WideText.h"
 #include "feedback/exports/ExportGuard.h"
+#include "platform/feedback_sys/FeedbackSystem.h"
 
 namespace {
 
 // The process's one session; exports other than 1 and 100 do nothing without it.
 std::unique_ptr<FeedbackSession> g_pSession;
+// The process that made it. A copy made by fork has the session too, and would upload its events
+// again: there a call finds the library out of service, as a call does in a copy made during an
+// upload (it finds that call still running). The copy leaves the session as it is.
+long g_nSessionProcess = 0;
+
+// The session, where this process made it; none where there is none, and none (the library out of
+// service) in a copy of the process that made it.
+FeedbackSession* OwnSession()
+{
+    if (g_pSession && g_nSessionProcess != FeedbackSystem::ProcessId()) {
+        ExportGuard::PutOutOfService();
+        return nullptr;
+    }
+    return g_pSession.get();
+}
 
 template <typename Work>
 void WithSession(Work&& work)
 {
     ExportGuard::Run([&] {
-        if (g_pSession)
-            work(*g_pSession);
+        if (FeedbackSession* session = OwnSession())
+            work(*session);
     });
 }
 
@@ -110,15 +126,17 @@ static std::uint8_t CreateSession(const SessionInit* init)
     std::uint8_t result = 0;
     // Out of service the guard runs nothing, so no session is made or reported.
     ExportGuard::Run([&] {
-        if (g_pSession) {
+        if (OwnSession() != nullptr) {
             result = 1;
             return;
         }
-        if (init == nullptr)
+        if (init == nullptr || g_pSession)
             return;
         std::unique_ptr<FeedbackSession> session = CreateSessionFromInit(*init);
-        if (session && session->Start())
+        if (session && session->Start()) {
             g_pSession = std::move(session);
+            g_nSessionProcess = FeedbackSystem::ProcessId();
+        }
         result = g_pSession ? 1 : 0;
     });
     return result;
@@ -139,10 +157,11 @@ static void SetClientTimeOffset(double seconds)
 static void EndSessionAndSend(const char16_t* finishReason)
 {
     ExportGuard::Run([&] {
+        if (OwnSession() == nullptr)
+            return;
         // Taken out first, so the session goes away whatever the upload does.
         const std::unique_ptr<FeedbackSession> session = std::move(g_pSession);
-        if (session)
-            session->Upload(finishReason);
+        session->Upload(finishReason);
     });
 }
 

@@ -68,3 +68,13 @@ bool FeedbackFileLock::Replace(const std::string& name, const std::string& bytes
     options.mode = 0600;
     return host_files::WriteAtomicallyAt(m_folder, name, bytes.data(), bytes.size(), options);
 }
+
+void FeedbackFileLock::RemoveLeftovers(const std::string& prefix) const
+{
+    if (!Locked() || prefix.empty())
+        return;
+    for (const std::string& name : host_files::ListNamesAt(m_folder)) {
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            (void)host_files::RemoveOwnFileAt(m_folder, name);
+    }
+}

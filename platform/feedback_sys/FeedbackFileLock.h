@@ -33,6 +33,9 @@ public:
                            host_files::FileReason* why) const;
     // Replaces the file in the folder whole (mode 0600): a reader sees the old file or the new one.
     [[nodiscard]] bool Replace(const std::string& name, const std::string& bytes) const;
+    // Removes the regular files of this user's in the folder whose names begin with `prefix` (what a
+    // write cut short left); links, folders and others' files stay. Only while the lock is held.
+    void RemoveLeftovers(const std::string& prefix) const;
 
 private:
     void TakeLock(const std::string& folder, const std::string& lockName);

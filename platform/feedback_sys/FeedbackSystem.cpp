@@ -51,3 +51,8 @@ std::string FeedbackSystem::UserName()
         return {};
     return found->pw_name;
 }
+
+long FeedbackSystem::ProcessId()
+{
+    return static_cast<long>(getpid());
+}

@@ -9,4 +9,5 @@ public:
     static std::string HostProgramPath();  // the running program's file
     static bool DebuggerAttached();
     static std::string UserName();         // the login name of the process's user
+    static long ProcessId();               // this process's: a copy made by fork has another
 };

@@ -68,7 +68,8 @@ bool OpenWebAddress(const std::string& url)
     if (!IsWebAddress(url)) return false;
     CChildProcess opener;
     if (!opener.Start("xdg-open", {url})) return false;
-    // xdg-open hands the address to the browser and returns; give it a moment so it is reaped.
+    // xdg-open hands the address to the browser and returns; give it a moment so it is reaped. One
+    // that takes longer is left to run on its own (its keeper is reaped: nothing is left to the host).
     if (opener.WaitForEnd(std::chrono::steady_clock::now() + std::chrono::seconds(10)) != CChildProcess::EWait::kEnded) {
         opener.Detach();
         return true;

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "SessionHarness.h"
 #include "feedback/LanguageId.h"
@@ -33,6 +40,14 @@ private:
     std::string m_name, m_old;
     bool m_had = false;
 };
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 }  // namespace
 
@@ -205,4 +220,55 @@ TEST(FeedbackSessionStart, OptOutStoresNoAndOpensThePageOrThanksTheUser)
                                              u"program for this game. Thank you for your time.");
         }
     }
+}
+
+// A settings file refused at the moment it is read is no answer: it refuses the session as a file
+// refused at the first look does (CreateSession answers 0), and nobody is asked again.
+// At the upload: she said "no" in another game's window after this session started, and by the
+// time this session reads her answer a link stands at the file's name. It is not read, so her "no"
+// is not known; but neither is it taken for "not asked yet": nothing is asked and nothing is sent.
+// At the start: her own process puts a link to her file at its name and her file back, turn about,
+// while sessions start over her stored "no": whichever read meets the link, no session is admitted.
+TEST(FeedbackSessionStart, ASettingsFileRefusedAsItIsReadRefusesTheSessionAndAsksNothing)
+{
+    {
+        SessionHarness u;
+        FeedbackSession& session = u.Make(SessionFlags::NO_DXDIAG);
+        ASSERT_TRUE(session.Start());
+        ASSERT_TRUE(u.Registry().Write(u.GameKey(), u"Enabled", RegistryStore::Dword(0)));
+        const std::string path = u.Registry().Path();
+        ASSERT_EQ(std::rename(path.c_str(), (path + ".kept").c_str()), 0);
+        ASSERT_EQ(::symlink((path + ".kept").c_str(), path.c_str()), 0);
+        u.Dialogs.ConsentAnswer = 207;
+        session.Upload(u"quit");
+        EXPECT_TRUE(u.Dialogs.ConsentAsked.empty()) << "she was asked again over her stored \"no\"";
+        EXPECT_EQ(session.LastUploadResult(), FeedbackSession::kUploadNotAllowed);
+    }
+
+    SessionHarness h;
+    ASSERT_TRUE(h.Registry().Write(h.GameKey(), u"Enabled", RegistryStore::Dword(0)));
+    ASSERT_TRUE(h.Registry().Write(h.GameKey(), u"First Run", RegistryStore::Qword(0x01DA0B1C2D3E4F50ull)));
+    const std::string path = h.Registry().Path();
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string hers = FileText(path);
+    ASSERT_TRUE(std::ofstream(folder + "kept") << hers);  // where the link leads
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (unsigned n = 0; !stop; ++n) {
+            const std::string next = folder + "next";
+            if (n % 2 == 0)
+                std::ofstream(next) << hers;
+            else
+                (void)::symlink("kept", next.c_str());
+            (void)std::rename(next.c_str(), path.c_str());
+        }
+    });
+    h.Dialogs.ConsentAnswer = 207;
+    int admitted = 0;
+    for (int k = 0; k < 200; ++k)
+        admitted += h.Make().Start() ? 1 : 0;
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(admitted, 0);
+    EXPECT_TRUE(h.Dialogs.ConsentAsked.empty());
 }

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "NimbraClientHost.h"
 
 namespace {
@@ -86,4 +89,39 @@ TEST(NimbraClientGuard, TwoThreadsCallingAtOnceEndServiceWithoutACrash)
     b.join();
     EXPECT_EQ(host.IsSessionEnabled(), 0);
     EXPECT_EQ(host.CreateSession(&init), 0);
+}
+
+// A copy of the host made by fork after CreateSession has the session too; were it to end it as well,
+// the events recorded before the fork would be uploaded twice. In the copy the library is out of
+// service, as in a copy made during an upload: no call there does anything, and the session stays the
+// process's that made it. A copy made before any session may make its own.
+TEST(NimbraClientGuard, ACopyOfTheHostMadeAfterCreateSessionFindsTheLibraryOutOfService)
+{
+    FeedbackTestFolder folder;
+    NimbraClientHost host;
+    ASSERT_TRUE(host.Load(folder));
+    SessionInit init = Unattended();
+    const auto inCopy = [&](int (*work)(NimbraClientHost&, SessionInit&)) {
+        const pid_t copy = ::fork();
+        if (copy == 0)
+            ::_exit(work(host, init));
+        int status = -1;
+        ::waitpid(copy, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // Before any session: the copy's own session.
+    EXPECT_EQ(inCopy([](NimbraClientHost& h, SessionInit& i) { return h.CreateSession(&i) == 1 && h.IsSessionEnabled() == 1 ? 0 : 1; }), 0);
+    ASSERT_EQ(host.CreateSession(&init), 1);
+    host.RecordUIScreenChange(1.0, u"before the fork");
+    EXPECT_EQ(inCopy([](NimbraClientHost& h, SessionInit& i) {
+                  h.RecordUIScreenChange(2.0, u"in the copy");
+                  const bool outOfService = h.IsSessionEnabled() == 0;
+                  h.EndSessionAndSend(u"quit");  // does nothing
+                  return outOfService && h.CreateSession(&i) == 0 && h.IsSessionEnabled() == 0 ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(host.IsSessionEnabled(), 1);  // still the host's, in service
+    host.EndSessionAndSend(u"quit");
+    EXPECT_EQ(host.IsSessionEnabled(), 0);
+    EXPECT_EQ(host.CreateSession(&init), 1);
 }

@@ -1,6 +1,6 @@
 // NimbraClientHost: a host program's view of the client library for tests. It copies libNimbraClient.so
-// (and the report helper) into a test folder with the INI beside it, loads the copy, and binds every
-// ordinal through the one exported look-up. Each copy is a fresh library with its own process-wide state,
+// (and, as links, the report helper and the keeper of its programs) into a test folder with the INI beside
+// it, loads the copy, and binds every ordinal through the one exported look-up. Each copy is a fresh library with its own process-wide state,
 // and its registry file lives in the folder (XDG_CONFIG_HOME points there).
 #pragma once
 #include <cstdlib>
@@ -14,7 +14,8 @@
 
 class NimbraClientHost {
 public:
-    bool Load(const FeedbackTestFolder& folder, const std::string& ini = "[Options]\n")
+    // Without `keeper` no NimbraKeeper stands beside the copy: a copy of the host keeps its programs.
+    bool Load(const FeedbackTestFolder& folder, const std::string& ini = "[Options]\n", bool keeper = true)
     {
         namespace fs = std::filesystem;
         const fs::path original(NIMBRA_CLIENT_LIBRARY);
@@ -24,6 +25,8 @@ public:
         if (error)
             return false;
         fs::create_symlink(original.parent_path() / "NimbraSysReport", folder.File("NimbraSysReport"), error);
+        if (keeper)
+            fs::create_symlink(original.parent_path() / "NimbraKeeper", folder.File("NimbraKeeper"), error);
         if (!ini.empty())
             folder.Write("libNimbraClient.ini", ini);
         setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +112,12 @@ TEST(SystemReport, ASlowHelperIsCutOffAtTheWaitLimitOrByACancel)
         SystemReport report(helper.Path(), cancel ? 20000 : 600);
         report.Start();
         EXPECT_TRUE(report.IsRunning());
+        // A worker the host forks meanwhile, living 5 s, holds nothing of the wait.
+        const pid_t worker = ::fork();
+        if (worker == 0) {
+            ::sleep(5);
+            ::_exit(0);
+        }
         const auto start = Clock::now();
         const auto cancelled = [&] { return cancel && Clock::now() - start > std::chrono::milliseconds(300); };
         EXPECT_FALSE(report.Read(cancelled));
@@ -117,6 +127,8 @@ TEST(SystemReport, ASlowHelperIsCutOffAtTheWaitLimitOrByACancel)
         // The helper may or may not have written its line before it was stopped.
         EXPECT_TRUE(report.Text() == kHead + tail || report.Text() == kHead + tail + u"partial\r\n");
         EXPECT_FALSE(report.IsRunning());
+        ::kill(worker, SIGKILL);
+        ::waitpid(worker, nullptr, 0);
     }
 }
 

@@ -1,3 +1,4 @@
+// test-cost: 15
 // ChildRunTest.cpp: work tried in a child process, and programs started, whatever way they end and
 // whatever the host program does with SIGCHLD; only the library's own children are ever
 // signalled, and nothing is left.
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,26 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
+
+// The keeper program beside this test program, as beside the library: the default.
+std::string KeeperBesideThisProgram()
+{
+    char path[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string program(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return program.substr(0, program.rfind('/') + 1) + "NimbraKeeper";
+}
+
+// Programs kept by the keeper program, or (none given) by a copy of this process, for the object's life.
+class CKeeperChoice {
+public:
+    static constexpr bool kBoth[] = {true, false};
+    explicit CKeeperChoice(bool program) { CChildProcess::UseKeeper(program ? KeeperBesideThisProgram() : std::string()); }
+    ~CKeeperChoice() { CChildProcess::UseKeeper(KeeperBesideThisProgram()); }
+    CKeeperChoice(const CKeeperChoice&) = delete;
+    CKeeperChoice& operator=(const CKeeperChoice&) = delete;
+    static std::string Name(bool program) { return program ? "NimbraKeeper" : "a copy of this process as keeper"; }
+};
 
 int OpenDescriptors()
 {
@@ -43,6 +65,57 @@ std::chrono::steady_clock::time_point In(milliseconds wait)
 {
     return std::chrono::steady_clock::now() + wait;
 }
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A copy of this process made without exec while a program runs, that lives 5 s unless ended first:
+// a worker of the host's own, or work tried in a child (ChildRun.h) on another thread. Either holds
+// a copy of every descriptor this process had when it was made.
+class CopyOfThisProcess {
+public:
+    enum class EKind { kForkedWorker, kWorkInAChild };
+    static constexpr EKind kKinds[] = {EKind::kForkedWorker, EKind::kWorkInAChild};
+    static const char* Name(EKind kind) { return kind == EKind::kForkedWorker ? "a forked worker" : "work in a child on another thread"; }
+
+    explicit CopyOfThisProcess(EKind kind) : m_pid(sizeof(pid_t))
+    {
+        auto* pid = reinterpret_cast<volatile pid_t*>(m_pid.Data());
+        *pid = 0;
+        if (kind == EKind::kForkedWorker) {
+            const pid_t worker = ::fork();
+            if (worker == 0) {
+                ::sleep(5);
+                ::_exit(0);
+            }
+            *pid = worker;
+        } else {
+            m_thread = std::thread([pid] {
+                (void)RunInChild([pid] { *pid = ::getpid(); ::sleep(5); return true; }, std::chrono::seconds(60));
+            });
+            for (int i = 0; i < 500 && *pid == 0; ++i)
+                std::this_thread::sleep_for(milliseconds(2));
+        }
+    }
+    ~CopyOfThisProcess()
+    {
+        const pid_t pid = *reinterpret_cast<volatile pid_t*>(m_pid.Data());
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+        if (m_thread.joinable())
+            m_thread.join();
+        else if (pid > 0)
+            ::waitpid(pid, nullptr, 0);  // ECHILD where the host's SIGCHLD took it
+    }
+    CopyOfThisProcess(const CopyOfThisProcess&) = delete;
+    CopyOfThisProcess& operator=(const CopyOfThisProcess&) = delete;
+
+private:
+    SharedPages m_pid;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -211,16 +284,19 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         {text, {}, false, EACCES},
     };
     const int before = OpenDescriptors();
+    for (const bool keeperProgram : CKeeperChoice::kBoth)
     for (EHostChildSignal host : kHosts) {
+        const CKeeperChoice keeper(keeperProgram);
         const CHostChildSignal hostSignal(host);
+        const std::string setup = CKeeperChoice::Name(keeperProgram) + ", " + HostChildSignalName(host);
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.program);
+            SCOPED_TRACE(setup + ": " + c.program);
             CChildProcess p;
             EXPECT_EQ(p.Start(c.program, c.args), c.started);
             EXPECT_EQ(p.WaitForEnd(In(ClockAllowance(milliseconds(5000)))), CChildProcess::EWait::kEnded);
             EXPECT_EQ(c.started ? p.ExitCode() : p.StartError(), c.code);
         }
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": killed");
+        SCOPED_TRACE(setup + ": killed");
         int held[2];
         ASSERT_EQ(::pipe(held), 0);
         CChildProcess p;
@@ -236,8 +312,70 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         EXPECT_TRUE(::poll(&ends[1], 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())) == 1 &&
                     ::read(p.Pipe(), line, 1) == 0)
             << "what the program started outlived it";
+
+        // A program left to run on its own (as the opener of a web page that takes its time): it
+        // runs on, and its keeper is not left a zombie of this process.
+        SCOPED_TRACE(setup + ": detached");
+        CChildProcess detached;
+        ASSERT_TRUE(detached.Start("sh", {"-c", "echo $$; exec sleep 60"}, CChildProcess::EPipe::kFromOutput));
+        char pidLine[32] = {};
+        ASSERT_GT(::read(detached.Pipe(), pidLine, sizeof pidLine - 1), 0);
+        detached.Detach();
+        const pid_t left = std::atoi(pidLine);
+        EXPECT_EQ(::kill(left, 0), 0) << "the detached program was ended";
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the keeper of a detached program is left a child of this process";
+        EXPECT_EQ(errno, ECHILD);
+        ::kill(left, SIGKILL);
     }
     std::remove(text.c_str());
+    EXPECT_EQ(OpenDescriptors(), before);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// A copy of this process made after a program started holds none of its waits: the program's end
+// is told, and a wait, Kill and the destructor come back by their deadline, whatever copies of this
+// process live on and whatever the host does with SIGCHLD (a program of 0.3 s with a 2 s limit: back
+// within 2.5 s on an idle machine; a program of a minute killed: as soon).
+TEST(ChildRunTest, ACopyOfThisProcessHoldsNoWaitForAProgramPastItsDeadline)
+{
+    const int before = OpenDescriptors();
+    for (const bool keeperProgram : CKeeperChoice::kBoth)
+    for (EHostChildSignal host : kHosts) {
+        const CKeeperChoice keeper(keeperProgram);
+        const CHostChildSignal hostSignal(host);
+        for (const auto kind : CopyOfThisProcess::kKinds) {
+            SCOPED_TRACE(CKeeperChoice::Name(keeperProgram) + ", " + HostChildSignalName(host) + ", " + CopyOfThisProcess::Name(kind));
+            const auto bound = ClockAllowance(milliseconds(2500));
+            {
+                CChildProcess p;
+                ASSERT_TRUE(p.Start("sleep", {"0.3"}));
+                const CopyOfThisProcess copy(kind);
+                const auto start = std::chrono::steady_clock::now();
+                EXPECT_EQ(p.WaitForEnd(In(milliseconds(2000))), CChildProcess::EWait::kEnded);
+                const double waited = SecondsSince(start);
+                std::printf("[ figure   ] %s: a 2 s wait for sleep 0.3 came back after %.2f s\n", CopyOfThisProcess::Name(kind), waited);
+                EXPECT_LT(waited, std::chrono::duration<double>(bound).count());
+                EXPECT_EQ(p.ExitCode(), 0);
+            }
+            for (bool destroy : {false, true}) {
+                auto p = std::make_unique<CChildProcess>();
+                ASSERT_TRUE(p->Start("sleep", {"60"}));
+                const CopyOfThisProcess copy(kind);
+                EXPECT_EQ(p->WaitForEnd(In(milliseconds(300))), CChildProcess::EWait::kTimedOut);
+                const auto start = std::chrono::steady_clock::now();
+                if (destroy)
+                    p.reset();
+                else
+                    EXPECT_TRUE(p->Kill());
+                const double waited = SecondsSince(start);
+                std::printf("[ figure   ] %s: %s came back after %.2f s\n", CopyOfThisProcess::Name(kind), destroy ? "the destructor" : "Kill", waited);
+                EXPECT_LT(waited, std::chrono::duration<double>(bound).count()) << (destroy ? "the destructor" : "Kill");
+            }
+        }
+    }
     EXPECT_EQ(OpenDescriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended

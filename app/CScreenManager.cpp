@@ -18,6 +18,7 @@ CScreenManager::~CScreenManager()
     ReleaseScreen(m_pOutgoing);
     ReleaseScreen(m_pNext);
     ReleaseScreen(m_pCurrent);
+    ShellKeepInput(false);
 }
 
 void CScreenManager::ReleaseScreen(CScreenBase*& screen)
@@ -34,7 +35,9 @@ void CScreenManager::MakeFirstPicture(CScreenBase* screen)
     if (screen == nullptr)
         return;
     ShellHoldInput(true);
+    m_bMakingFirstPicture = true;
     screen->Update(0.0f);
+    m_bMakingFirstPicture = false;
     ShellHoldInput(false);
 }
 
@@ -50,6 +53,7 @@ void CScreenManager::SwitchTo(CScreenBase* screen, bool active, bool visible)
         m_pTransition->Start(CScreenTransition::kFade, CScreenTransition::kUncover);
         m_nPhase = kFadingIn;
         MakeFirstPicture(screen);
+        KeepInputDuringFadeIn();
         return;
     }
     m_pTransition->Start(CScreenTransition::kFade, CScreenTransition::kCover);
@@ -60,6 +64,15 @@ void CScreenManager::SwitchTo(CScreenBase* screen, bool active, bool visible)
     m_pNext = screen;
     m_bNextActive = active;
     m_bNextVisible = visible;
+    KeepInputDuringFadeIn();
+}
+
+// What the player does while a screen fades in is meant for that screen, which she already sees:
+// the engine keeps it queued and hands it over, in order, from the frame after the fade has ended.
+// During a fade-out it is delivered and goes nowhere: its screen is on the way out.
+void CScreenManager::KeepInputDuringFadeIn()
+{
+    ShellKeepInput(m_nPhase == kFadingIn && m_pTransition->IsActive());
 }
 
 void CScreenManager::ShowPopup(CScreenBase* popup, bool active, bool visible)
@@ -101,6 +114,7 @@ void CScreenManager::Update(float dt)
     if (m_pReplaced != nullptr && m_pReplaced != m_pCurrent)
         m_pReplaced->Release();
     m_pReplaced = nullptr;
+    KeepInputDuringFadeIn();
 }
 
 void CScreenManager::Render()

@@ -3,7 +3,8 @@
 // A switch fades the current screen out to black, swaps in the next one and fades it in; while
 // a fade runs no screen is updated, so nothing can be clicked mid-switch. The incoming screen is
 // updated once, by no time and without input, as its fade-in begins, so that the fade uncovers
-// its first picture. Popups attach to the
+// its first picture. Input that comes while it fades in waits in the engine's queue and reaches
+// it once the fade has ended; input during a fade-out goes nowhere. Popups attach to the
 // deepest screen of the chain. The manager owns the current screen and every screen still
 // waiting in a switch, and releases them all when it is deleted.
 #pragma once
@@ -36,13 +37,19 @@ public:
     int GetPhase() const { return m_nPhase; }
     const CScreenTransition& GetTransition() const { return *m_pTransition; }
 
+    // True while the incoming screen makes the picture its fade-in uncovers (its update by no
+    // time): what it starts to show with an animation from nothing (a fade of its own) is better
+    // shown standing, since no time passes before the fade reveals it.
+    bool IsMakingFirstPicture() const { return m_bMakingFirstPicture; }
+
     // Raised when a switch installs the next screen; a screen that acts once its switch is
     // complete reads and clears it. Not raised for the very first screen.
     bool m_bSwitched = false;
 
 private:
     static void ReleaseScreen(CScreenBase*& screen);
-    static void MakeFirstPicture(CScreenBase* screen);
+    void MakeFirstPicture(CScreenBase* screen);
+    void KeepInputDuringFadeIn();
 
     CScreenBase* m_pCurrent = nullptr;
     CScreenBase* m_pReplaced = nullptr;
@@ -52,4 +59,5 @@ private:
     CScreenBase* m_pOutgoing = nullptr;
     bool m_bNextActive = true;
     bool m_bNextVisible = true;
+    bool m_bMakingFirstPicture = false;
 };

@@ -58,6 +58,13 @@ void ShellHoldInput(bool held)
         engine->HoldInput(held);
 }
 
+void ShellKeepInput(bool kept)
+{
+    CEngineRef engine;
+    if (engine != nullptr)
+        engine->KeepInput(kept);
+}
+
 void ShellUpdateMouse(float dt)
 {
     if (CFMouse* mouse = CFMouse::GetInstance())

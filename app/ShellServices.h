@@ -17,6 +17,7 @@ bool ShellCreateMouse();                   // false when the mouse object is not
 void ShellDeleteMouse();
 void ShellResetCursorShape();              // normal shape, when the mouse exists
 void ShellHoldInput(bool held);            // while held, this frame's clicks, keys and characters read as none
+void ShellKeepInput(bool kept);            // while kept, input waits in the engine's queue for a later frame
 void ShellUpdateMouse(float dt);
 void ShellRenderMouse();
 void ShellUpdateMouseScreenSize();

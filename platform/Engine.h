@@ -156,6 +156,10 @@ public:
     // While held, the frame's key, character and events read as none (they stay for the frame's
     // later readers): a screen made ready for its first picture takes no input.
     virtual void HoldInput(bool held) = 0;
+    // While kept, the queued input is not delivered as a frame starts: it waits in its order and
+    // comes, as it came, from the first frame after (a screen fading in takes what the player did
+    // while she saw it). Pointer moves with nothing waiting before them still go through.
+    virtual void KeepInput(bool kept) = 0;
     virtual void SetSystemCursor(int shape) = 0;           // 0 arrow, 1 hand
 
     // ---- Drawing ---------------------------------------------------------------------------

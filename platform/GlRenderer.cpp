@@ -604,6 +604,13 @@ void GlRenderer::MarkChanged(HTexture texture, const PixelRegion& region)
     it->second.lastChange = region;
 }
 
+void GlRenderer::ForgetFrames()
+{
+    m_screen.frameKept = false;
+    for (auto& entry : m_targets)
+        entry.second.frameKept = false;
+}
+
 // A target's buffer changed behind its scenes' back: its next scene is drawn whole.
 void GlRenderer::ForgetFrameOf(HTexture texture)
 {

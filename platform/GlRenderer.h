@@ -35,6 +35,9 @@ public:
     bool EndScene();                  // true when the scene was the screen's
     bool ScreenChanged() const { return m_bScreenChanged; }  // by the last scene on the screen
     void SetDamageTracking(bool on) { m_bTrackDamage = on; }
+    // The next scene of the screen and of every target is drawn whole (the window was resized or
+    // exposed: what it shows is redrawn from nothing, not box by box over what it had).
+    void ForgetFrames();
     bool InScene() const { return m_bInScene; }
     void Clear(std::uint32_t color);
     void SetTransform(float x, float y, float dx, float dy, float rotation, float hscale, float vscale);

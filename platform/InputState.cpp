@@ -70,8 +70,15 @@ bool InputState::WaitsForNextFrame(const Raw& raw, bool havePress, bool haveChar
     return false;
 }
 
-void InputState::BeginFrame(double now)
+void InputState::BeginFrame(double now, bool kept)
 {
+    if (kept) {
+        while (!m_pending.empty() && m_pending.front().type == kInputMouseMove) {
+            Deliver(m_pending.front(), now);
+            m_pending.pop_front();
+        }
+        return;
+    }
     bool havePress = false;
     bool haveChar = false;
     while (!m_pending.empty()) {

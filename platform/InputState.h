@@ -19,7 +19,9 @@ public:
     void PushChar(int chr);
     void PushWheel(int notches);
 
-    void BeginFrame(double now);   // delivers the queued events that belong to this frame
+    // Delivers the queued events that belong to this frame; kept: only the pointer moves at the
+    // queue's head, the rest waits in order for a frame that is not kept.
+    void BeginFrame(double now, bool kept = false);
     void EndFrame();               // forgets the frame's key, character and unread events
     void Clear();                  // drops held keys and everything queued (focus lost)
 

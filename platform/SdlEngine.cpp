@@ -25,6 +25,10 @@ constexpr float kMaxRealDelta = 0.1f;  // a stall (window dragged, debugger) is 
 constexpr int kCappedFps = 60;             // without vertical sync
 constexpr double kSyncCheckSeconds = 0.25;  // how long frames are counted before judging the sync
 constexpr double kSyncTolerance = 1.2;      // frames this much faster than the display: no sync
+// Frames presented whole after the window changed (resized, exposed, shown): the X server, the
+// window manager and the GL library take the new size one after the other, a few frames apart,
+// and a present of boxes alone over a buffer that changed meanwhile would keep what it held.
+constexpr int kWholeFramesAfterWindowChange = 30;
 
 // SDL's video drivers that draw nowhere anyone can see.
 bool IsStandInDriver(const char* name)
@@ -510,7 +514,7 @@ bool SdlEngine::RunHeadlessFrame()
     m_fDelta = m_options.dt;
     m_time += m_fDelta;
     CountFps(m_fDelta);
-    m_input.BeginFrame(m_time);
+    m_input.BeginFrame(m_time, m_bInputKept);
     m_nWorkSteps = 0;
     const bool done = m_frameFunc();
     m_input.EndFrame();
@@ -541,7 +545,7 @@ bool SdlEngine::RunWindowFrame()
     m_fDelta = std::min(static_cast<float>(seconds), kMaxRealDelta);
     m_time += m_fDelta;
     CountFps(seconds);
-    m_input.BeginFrame(m_time);
+    m_input.BeginFrame(m_time, m_bInputKept);
     m_frameStart = now;
     m_bPresented = false;
     m_sound.FinishOpening(false);
@@ -647,8 +651,13 @@ bool SdlEngine::HandleEvent(const SDL_Event& event)
             if (m_restoreFunc != nullptr)
                 m_restoreFunc();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                   event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                   event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            // The window lost its picture, or shows it at another size: the whole frame is drawn
+            // and presented again, for as long as the change may still be settling.
             m_bPresentDue = true;
+            m_nWholeFrames = kWholeFramesAfterWindowChange;
+            m_renderer.ForgetFrames();
         }
         return false;
     case SDL_KEYDOWN:
@@ -689,7 +698,9 @@ bool SdlEngine::Present()
     m_renderer.PresentTo(width, height);
     SDL_GL_SwapWindow(m_pWindow);
     m_bBackKept = false;  // a swap leaves the back buffer's content undefined
-    m_bPresentDue = false;
+    m_bPresentDue = m_nWholeFrames > 0;
+    if (m_nWholeFrames > 0)
+        --m_nWholeFrames;
     m_nShownWidth = width;
     m_nShownHeight = height;
     return true;

@@ -82,6 +82,7 @@ public:
     void GetMousePos(float& x, float& y) override;
     bool GetInputEvent(EngineInputEvent& event) override;
     void HoldInput(bool held) override { m_bInputHeld = held; }
+    void KeepInput(bool kept) override { m_bInputKept = kept; }
     void SetSystemCursor(int shape) override;
 
     bool BeginScene(HTarget target) override;
@@ -150,6 +151,7 @@ private:
     bool m_bHideMouse = false;
     bool m_bFocusLost = false;
     bool m_bPresentDue = true;         // the window lost its picture (exposed, resized): present
+    int m_nWholeFrames = 0;            // frames still to be presented whole after such a change
     bool m_bPresented = false;         // swapped in this frame
     bool m_bBackKept = false;          // the back buffer holds the last frame shown (no swap since)
     int m_nShownWidth = 0, m_nShownHeight = 0;  // the drawable's size at the last swap
@@ -159,6 +161,7 @@ private:
     IniStore m_ini;
     InputState m_input;
     bool m_bInputHeld = false;
+    bool m_bInputKept = false;         // KeepInput: the queue waits for a later frame
     SoundMixer m_sound;
     GlRenderer m_renderer;
     GlxSubBuffer m_subBuffer;

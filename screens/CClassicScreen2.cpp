@@ -287,7 +287,10 @@ void CClassicScreen2::OnLevelMouseEnter(CFObject* sender, int)
         g_pResource->SetText("preview_name", progress::EntryName(m_levelNames, number).c_str());
     (void)m_pPreview->LoadEffect(g_pResource, "#previews", ("level_" + std::to_string(number)).c_str());
     m_pPreview->SetVisible(true);
-    m_pPreview->PlayCommandSection("show", false);
+    // The entry under the pointer as the list comes in: its preview stands in the picture the
+    // list's fade-in uncovers, rather than starting its own fade from nothing after it.
+    const bool standing = g_pScreenManager != nullptr && g_pScreenManager->IsMakingFirstPicture();
+    m_pPreview->PlayCommandSection(standing ? "idle" : "show", false);
     for (auto& other : m_entries)
         other->ResetState();
     // Locked on "enter", the entry's own sounds stay silent: the mouse press makes the click.

@@ -115,7 +115,10 @@ void CStoryScreen2::ShowPreview(int number, const char* section)
     if (number < 0 || g_pResource == nullptr)
         return;  // no entry selected (after a journey to a closed location): keep what is shown
     (void)m_pPreview->LoadEffect(g_pResource, "#previews", ("level_" + std::to_string(number)).c_str());
-    m_pPreview->PlayCommandSection(section, false);
+    // In the picture the map's fade-in uncovers, the preview stands: its own fade-in ("show")
+    // would start from nothing, and hold the box empty through the whole of the screen's.
+    const bool standing = g_pScreenManager != nullptr && g_pScreenManager->IsMakingFirstPicture();
+    m_pPreview->PlayCommandSection(standing ? "idle" : section, false);
 }
 
 void CStoryScreen2::ShowSlotLight(int slot)

@@ -150,6 +150,10 @@ public:
 
     // ---- Drawing, win cascade ------------------------------------------------------------------
     void Render();                             // places, flights, cascade, then the held cards on top
+    // The same in two steps, so that the controller can draw its windows between them: the held
+    // cards stay in sight over a window that the pointer carries them across.
+    void RenderUnderHand();
+    void RenderHand();
     void StartCascade(int mode, int limit, int sparkles, float seconds);  // thrown from the cards' poses
     void StopCascade();
     // Lights every place of the type (type 0 also lights type 6), after putting out every fire.

@@ -26,6 +26,17 @@ EFlightLayer LayerOf(const CCardFlight& flight)
 
 void CCardTable::Render()
 {
+    RenderUnderHand();
+    RenderHand();
+}
+
+void CCardTable::RenderHand()
+{
+    m_pCursorHand->Render();
+}
+
+void CCardTable::RenderUnderHand()
+{
     if (m_pBackGroup != nullptr)
         m_pBackGroup->Render();
     if (m_pRain == nullptr || !m_pRain->IsRunning()) {
@@ -47,7 +58,6 @@ void CCardTable::Render()
         m_pRain->Render();
     if (m_pFrontGroup != nullptr)
         m_pFrontGroup->Render();
-    m_pCursorHand->Render();
 }
 
 void CCardTable::RenderFlightLayer(int layer, bool reverse)

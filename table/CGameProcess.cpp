@@ -5,7 +5,9 @@
 #include "framework/CFResource.h"
 #include "framework/TraceEvent.h"
 #include "progress/CProfileStore.h"
+#include "table/CCardTable.h"
 #include "table/CInterface.h"
+#include "table/CTableMouse.h"
 #include "table/GameMode.h"
 
 #include <new>
@@ -86,6 +88,11 @@ void CGameProcess::Update(float dt)
 {
     if (IsActive())
         m_pInterface->Update(dt);
+    // A window over the table takes the mouse, and with it the release that would end a drag.
+    // The table's own windows wait for a drag to end; any other (the exit question, a save
+    // problem) sends the held cards home as it opens: they fly once the table moves again.
+    if (GetChild() != nullptr && m_pInterface->GetTable() != nullptr)
+        m_pInterface->GetTable()->GetMouse()->ReturnHeldCards();
     CScreenBase::Update(dt);
 }
 

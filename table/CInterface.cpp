@@ -523,10 +523,11 @@ void CInterface::ShowRulesText()
 // A stuck table tells the player once; it asks again only after a move has become possible. The
 // window waits for the lamp to show the stuck table: once it is open, the lamp stands still. It
 // also waits for the big rules window to close and for the pause to end: one window at a time.
+// And it waits for a drag to end: a window over held cards would take the release that ends it.
 bool CInterface::NoMovesRequested() const
 {
     return !m_bNoMovesTold && !moveIndicator->IsBusy() && m_pPanel->GetState() == CGamePanel::kSettled &&
-           !helpDesk->IsBigWindowShown();
+           !helpDesk->IsBigWindowShown() && !table->IsHolding();
 }
 
 void CInterface::TellNoMoves(int kind)
@@ -552,7 +553,8 @@ void CInterface::UpdateBonusQuestion()
     PlayerRecord* player = Player();
     if (m_pPanel->GetState() != CGamePanel::kSettled || player == nullptr)
         return;
-    if (player->m_bUseBonusAdvice != 0 && !moveIndicator->IsBusy()) {  // the lamp shows the table under it
+    // The lamp shows the table under it first, and a drag ends before the question comes.
+    if (player->m_bUseBonusAdvice != 0 && !moveIndicator->IsBusy() && !table->IsHolding()) {
         player->m_bUseBonusAdvice = 0;  // asked once per player, whatever the answer
         game_dialogs::Attach(game_dialogs::MakeUseBonus());
     }
@@ -571,6 +573,13 @@ void CInterface::UpdateBonusQuestion()
 bool CInterface::IsHelpWindowShown() const
 {
     return helpDesk != nullptr && helpDesk->IsOverBigWindow();
+}
+
+// The table is drawn only while the panel stands (Render): during the pause and the panel's
+// slides no card shows, and none may be played.
+bool CInterface::IsTableShown() const
+{
+    return m_pPanel != nullptr && m_pPanel->GetState() == CGamePanel::kSettled;
 }
 
 void CInterface::StopHintEffects()

@@ -204,6 +204,7 @@ public:
     void TellNoMoves(int kind) override;
     void GlowRulesButton(int kind, float seconds) override;
     bool IsHelpWindowShown() const override;
+    bool IsTableShown() const override;
     void StopHintEffects() override;
     void KillMouseMoveEffects() override;
     void MoveCardTrail(int tag, float dx, float dy, float dangle, float cx, float cy) override;

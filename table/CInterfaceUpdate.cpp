@@ -580,7 +580,7 @@ void CInterface::Render()
         if (!helpOnTop && settled)
             moveIndicator->Render();
         if (settled) {
-            table->Render();
+            table->RenderUnderHand();
             if (g_bCheatMode && font != nullptr && m_engine.Get() != nullptr)
                 font->DrawTextFormat(640, 80, "FPS: %d  ", m_engine.Get()->GetFPS());
         }
@@ -588,6 +588,10 @@ void CInterface::Render()
             drawPanel(true);
         m_pPanel->RenderBonusTips();
         helpDesk->Render();
+        // The cards the player carries ride above the table's windows (the big rules window, the
+        // panel's tips), as the pointer that carries them does.
+        if (settled)
+            table->RenderHand();
         cursorLayer->Render();
         if (replay.active)
             tracker->Render();

@@ -53,6 +53,7 @@ void CTableMouse::SampleMouse()
     MouseSample& s = m_sample;
     s.m_nButtonEvent = CFMouse::kEventNone;
     s.m_bRightRelease = false;
+    int rightEvent = CFMouse::kEventNone;
     if (const CFMouse* mouse = CFMouse::GetInstance()) {
         mouse->GetPosition(s.m_fMouseX, s.m_fMouseY);
         const int active = mouse->GetActiveButton();
@@ -61,16 +62,38 @@ void CTableMouse::SampleMouse()
             s.m_nPrevButtonEvent = mouse->GetPreviousButtonEvent(CFMouse::kButtonLeft);
             s.m_nButtonEvent = s.m_nRawButtonEvent;
         } else if (active == CFMouse::kButtonRight) {
-            s.m_bRightRelease = mouse->GetButtonEvent() == CFMouse::kEventReleased;
+            rightEvent = mouse->GetButtonEvent();
+            s.m_bRightRelease = rightEvent == CFMouse::kEventReleased;
         }
     }
-    // A replay owns the mouse, and so does the big help window under it; but a release that
-    // ends a drag is the table's wherever it falls: held cards always land or fly back.
+    const bool leftReleased = s.m_nButtonEvent == CFMouse::kEventReleased;
+    const bool rightReleased = s.m_bRightRelease;
+    // A replay owns the mouse, and so does the big help window under it; while the pause's panel
+    // is out or slides, the table is not even shown. But a release that ends a drag is the
+    // table's wherever it falls: held cards always land or fly back.
     ITableHost* host = m_table.GetHost();
-    const bool endsDrag = s.m_nButtonEvent == CFMouse::kEventReleased && m_table.IsHolding();
-    if (host->IsReplaying() || (host->IsHelpWindowShown() && !endsDrag)) {
+    const bool endsDrag = leftReleased && m_table.IsHolding();
+    if (host->IsReplaying() || (!endsDrag && (host->IsHelpWindowShown() || !host->IsTableShown()))) {
         s.m_nButtonEvent = CFMouse::kEventNone;
         s.m_bRightRelease = false;
+        rightEvent = CFMouse::kEventNone;
+    }
+    // A release clicks only when the table took its press: the press that ended the pause, or
+    // one that a window or the sliding panel took, leaves nothing for the table to act on.
+    auto isPress = [](int event) { return event == CFMouse::kEventPressed || event == CFMouse::kEventDoubleClick; };
+    if (isPress(s.m_nButtonEvent))
+        m_bLeftPressTaken = true;
+    if (leftReleased) {
+        if (!m_bLeftPressTaken && !endsDrag)
+            s.m_nButtonEvent = CFMouse::kEventNone;
+        m_bLeftPressTaken = false;
+    }
+    if (isPress(rightEvent))
+        m_bRightPressTaken = true;
+    if (rightReleased) {
+        if (!m_bRightPressTaken)
+            s.m_bRightRelease = false;
+        m_bRightPressTaken = false;
     }
     s.m_nMouseEvent = s.m_nButtonEvent;
 }
@@ -371,6 +394,7 @@ void CTableMouse::ReturnHeldCards()
     SetMouseShape(CFMouse::kShapeNormal);
     m_table.CancelFlightsOf(hand.place->pile);
     hand.Release();
+    m_bDblRequest = false;  // no release of the player's sent them: no double click follows
 }
 
 void CTableMouse::DropHeldCards(CPlace* target)

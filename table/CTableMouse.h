@@ -78,5 +78,7 @@ private:
     MouseSample m_sample;
     bool m_bDblRequest = false;                // a release over its own place asks for a double click
     bool m_bDblPending = false;                // a double click waits for the mouse handling
+    bool m_bLeftPressTaken = false;            // the table took the left button's press now held
+    bool m_bRightPressTaken = false;           // ... and the right button's
     CEngineRef m_engine;
 };

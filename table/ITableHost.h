@@ -58,6 +58,7 @@ public:
 
     // ---- Drag and drop, drawing ------------------------------------------------------------
     virtual bool IsHelpWindowShown() const { return false; }     // an open help window owns the mouse
+    virtual bool IsTableShown() const { return true; }           // drawn and played: no pause, no slide
     virtual void StopHintEffects() {}                            // hint-flight sparkles stop emitting
     virtual void KillMouseMoveEffects() {}                       // the held cards' trails vanish
     // The trail of held card `tag` follows its card: moved by (dx, dy), turned by dangle about (cx, cy).

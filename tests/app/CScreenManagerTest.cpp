@@ -243,3 +243,24 @@ TEST(CScreenTransition, BandsSweepLeftUntilEveryEdgeIsZero)
         EXPECT_FLOAT_EQ(transition.GetBandLeft(7), 0.0f);
     }
 }
+
+TEST_F(CScreenManagerTest, InputIsKeptForAScreenWhileItFadesInAndNotWhileOneFadesOut)
+{
+    // What the player does while she sees a screen fade in waits in the engine's queue until the
+    // fade has ended; during a fade-out it is delivered and goes nowhere.
+    m_manager->SwitchTo(new TestScreen(m_log, "A"), true, true);
+    EXPECT_TRUE(m_fake->inputKept) << "the first screen fades in from black";
+    RunUntilIdle();
+    EXPECT_FALSE(m_fake->inputKept);
+    m_manager->SwitchTo(new TestScreen(m_log, "B"), true, true);
+    EXPECT_FALSE(m_fake->inputKept) << "A fades out";
+    std::vector<bool> kept;
+    while (m_manager->GetPhase() != CScreenManager::kIdle && kept.size() < 100) {
+        m_manager->Update(kDt);
+        kept.push_back(m_fake->inputKept);
+    }
+    // Six frames to black (the sixth swaps B in and starts its fade-in), six more to its end.
+    EXPECT_EQ(kept, (std::vector<bool>{false, false, false, false, false, true, true, true, true, true, true, false}));
+    m_manager.reset();
+    EXPECT_FALSE(m_fake->inputKept);
+}

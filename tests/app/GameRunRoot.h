@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,7 @@ protected:
         argv.push_back(nullptr);
         g_bMenuReached = false;
         g_bExitRequested = false;
+        g_bCheatMode = false;  // a program starts without it: typing its code in a run turns it on
         EngineSetLogHook(&Reseed, nullptr);
         const int code = GameMain(static_cast<int>(args.size()), argv.data());
         EngineSetLogHook(nullptr, nullptr);
@@ -141,6 +143,29 @@ protected:
         }
         engine->TextureFree(shot);
         return row;
+    }
+
+    // Each named picture whole (ARGB, rows from the top, `width` pixels each), read through one
+    // engine; a picture that can't be read comes empty.
+    using PictureLook = std::function<void(const std::string& name, const std::vector<std::uint32_t>& argb, int width)>;
+    void LookAtShots(const std::vector<std::string>& names, const PictureLook& look)
+    {
+        EnginePtr engine = CreateHeadlessEngine(m_root);
+        for (const std::string& name : names) {
+            std::vector<std::uint32_t> picture;
+            int width = 0;
+            const HTexture shot = engine != nullptr ? engine->TextureLoad((name + ".png").c_str()) : 0;
+            if (shot != 0) {
+                const int w = engine->TextureGetWidth(shot), h = engine->TextureGetHeight(shot);
+                if (const std::uint32_t* pixels = engine->TextureLock(shot, true, 0, 0, 0, 0)) {
+                    picture.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+                    width = w;
+                    engine->TextureUnlock(shot);
+                }
+                engine->TextureFree(shot);
+            }
+            look(name, picture, width);
+        }
     }
 
     std::uint32_t ShotPixel(int x, int y, const std::string& name = "")

@@ -65,8 +65,8 @@ std::uint32_t ViewPixel(const XScreenShot& shot, int x, int y)
 }
 
 // Clicks the view's place and then watches the screen until `done` holds, clicking again every
-// 10 s: a click during a fade is not taken, and one during the map's opening only hurries it
-// along. False after four minutes.
+// 10 s: a click during a fade-out is not taken (one during a fade-in waits for its end), and one
+// during the map's opening only hurries it along. False after four minutes.
 template <typename Done>
 bool ClickUntil(XPointer& pointer, XScreenShot& shot, ViewPoint place, Done done)
 {

@@ -166,4 +166,42 @@ TEST_F(QueuedInput, InputQueuedBetweenRunsCountsFramesFromTheNextOne)
     EXPECT_TRUE(LogHasLine("[E] Engine: bad input script, line 1: 1 fly"));
 }
 
+TEST_F(QueuedInput, KeptInputWaitsInItsOrderAndComesOnceItIsNoLongerKept)
+{
+    // The pointer moves while nothing waits before it; a click and what follows it wait, and come
+    // as they came: the press in one frame, its release in the next, then the rest.
+    RunFrames(2);
+    ASSERT_TRUE(EngineQueueInput("1 move 10 20\n2 down 1\n2 up 1\n3 move 30 40\n3 char x\n"));
+    m_pEngine->KeepInput(true);
+    struct Seen {
+        int key, chr;
+        bool held;
+        float x, y;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        Seen s{m_pEngine->GetKey(), m_pEngine->GetChar(), m_pEngine->KeyState(kVkLButton), 0, 0};
+        m_pEngine->GetMousePos(s.x, s.y);
+        seen.push_back(s);
+    };
+    RunFrames(5, look);
+    m_pEngine->KeepInput(false);
+    RunFrames(4, look);
+    ASSERT_EQ(seen.size(), 9u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("kept frame " + std::to_string(i + 1));
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].key, 0);
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)].chr, 0);
+        EXPECT_FALSE(seen[static_cast<std::size_t>(i)].held);
+        EXPECT_FLOAT_EQ(seen[static_cast<std::size_t>(i)].x, 10.0f) << "the first move went through";
+    }
+    EXPECT_EQ(seen[5].key, kVkLButton);
+    EXPECT_TRUE(seen[5].held);
+    EXPECT_FLOAT_EQ(seen[5].x, 10.0f) << "pressed where it was pressed";
+    EXPECT_FALSE(seen[6].held);
+    EXPECT_FLOAT_EQ(seen[6].x, 30.0f);
+    EXPECT_EQ(seen[6].chr, 'x');
+    EXPECT_EQ(seen[7].chr, 0);
+}
+
 }  // namespace

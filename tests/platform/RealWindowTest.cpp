@@ -2,13 +2,21 @@
 // The engine with a real window on an X display (CI runs the tests under Xvfb at 1024x768, with
 // no window manager and no sound device).
 #include "platform/FileSystem.h"
+#include "platform/ImageCodec.h"
 #include "platform/ViewFit.h"
 #include "support/HeadlessEngine.h"
 #include "support/XDisplayHold.h"
 #include "support/XScreenShot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -242,4 +250,117 @@ TEST_F(RealWindow, FramesAreHeldToSixtyASecondWithoutVerticalSync)
     EXPECT_TRUE(m_pEngine->RunMainLoop());
     EXPECT_LE(g_nFramesInSecond, 63);
     EXPECT_GE(g_nFramesInSecond, 10);  // it does run (a busy machine may not reach 60)
+}
+
+namespace {
+
+// The engine's window as another X client (a window manager) sees it: found by its title.
+struct OutsideWindow {
+    const XDisplayHold& display;
+    unsigned long id = 0;
+
+    bool Find(const char* title)
+    {
+        using Window = unsigned long;
+        auto root = display.Function<Window (*)(void*)>("XDefaultRootWindow");
+        auto tree = display.Function<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>("XQueryTree");
+        auto fetch = display.Function<int (*)(void*, Window, char**)>("XFetchName");
+        auto release = display.Function<int (*)(void*)>("XFree");
+        if (root == nullptr || tree == nullptr || fetch == nullptr || release == nullptr)
+            return false;
+        Window rootWindow = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (tree(display.Display(), root(display.Display()), &rootWindow, &parent, &children, &count) == 0)
+            return false;
+        for (unsigned i = 0; i < count && id == 0; ++i) {
+            char* name = nullptr;
+            if (fetch(display.Display(), children[i], &name) != 0 && name != nullptr) {
+                if (std::string(name) == title)
+                    id = children[i];
+                release(name);
+            }
+        }
+        if (children != nullptr)
+            release(children);
+        return id != 0;
+    }
+
+    void Resize(unsigned width, unsigned height)
+    {
+        display.Function<int (*)(void*, unsigned long, unsigned, unsigned)>("XResizeWindow")(display.Display(), id, width, height);
+        display.Function<int (*)(void*, int)>("XSync")(display.Display(), 0);
+    }
+
+    // What the window shows, as xwd dumps it (its own pixels, not the screen's around it).
+    bool Grab(XScreenShot& shot) const
+    {
+        const std::string path = UniqueTempPath("xwindow-resize.xwd");
+        const std::string command = "xwd -id " + std::to_string(id) + " -silent -out '" + path + "'";
+        if (std::system(command.c_str()) != 0)
+            return false;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        return ParseXwd(bytes, shot);
+    }
+};
+
+}  // namespace
+
+TEST_F(RealWindow, AWindowResizedFromOutsideShowsItsWholeViewAtTheNewSize)
+{
+    // Frames that change small boxes are shown box by box; after a window manager (here another
+    // client) resizes the window, the whole view must show at the new size, not boxes over the
+    // earlier picture.
+    IEngine* engine = m_pEngine.get();
+    engine->SetState(EState::Title, "Palmora resize test");
+    engine->SetState(EState::Windowed, true);
+    engine->SetState(EState::FrameFunc, &DrawMarkedCorners);
+    ASSERT_TRUE(engine->Initiate());
+    g_nWalk = 30;
+    RunAgain();
+    OutsideWindow window{m_display};
+    ASSERT_TRUE(window.Find("Palmora resize test"));
+    for (const auto& size : {std::pair<unsigned, unsigned>{900, 680}, {640, 560}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        window.Resize(size.first, size.second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        g_nStep = 0;
+        g_nWalk = 60;  // two seconds of small boxes after the resize
+        RunAgain();
+        XScreenShot shot;
+        ASSERT_TRUE(window.Grab(shot)) << "xwd could not dump the window";
+        ASSERT_EQ(shot.width, static_cast<int>(size.first));
+        ASSERT_EQ(shot.height, static_cast<int>(size.second));
+        if (const char* dir = std::getenv("SOL_SCREENSHOT_DIR")) {  // the picture to look at
+            std::vector<std::uint32_t> argb(shot.rgb.size());
+            for (std::size_t i = 0; i < argb.size(); ++i)
+                argb[i] = 0xFF000000u | shot.rgb[i];
+            const std::string name = "window_resized_" + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+            EXPECT_TRUE(image_codec::WritePng(std::string(dir) + "/" + name + ".png", shot.width, shot.height, argb.data()));
+        }
+        const ViewRect view = FitView(kViewWidth, kViewHeight, shot.width, shot.height);
+        const int left = view.x + 3, top = view.y + 3;
+        const int right = view.x + view.width - 4, bottom = view.y + view.height - 4;
+        EXPECT_EQ(shot.At(left, top), kRed);
+        EXPECT_EQ(shot.At(right, top), kGreen);
+        EXPECT_EQ(shot.At(left, bottom), kBlue);
+        EXPECT_EQ(shot.At(right, bottom), kYellow);
+        // The bars beside the view black, and grey where only grey was drawn: nothing of the
+        // picture at the earlier size.
+        std::size_t stray = 0;
+        for (int py = 0; py < shot.height; ++py) {
+            for (int px = 0; px < shot.width; ++px) {
+                const bool inView = px >= view.x && px < view.x + view.width && py >= view.y && py < view.y + view.height;
+                if (!inView)
+                    stray += shot.At(px, py) != 0 ? 1 : 0;
+            }
+        }
+        for (const auto& at : {std::pair<int, int>{400, 30}, {400, 570}, {30, 300}, {770, 300}, {100, 560}, {700, 40}}) {
+            const int px = view.x + at.first * view.width / kViewWidth;
+            const int py = view.y + at.second * view.height / kViewHeight;
+            stray += shot.At(px, py) != kGrey ? 1 : 0;
+        }
+        EXPECT_EQ(stray, 0u) << "pixels of an earlier picture";
+    }
 }

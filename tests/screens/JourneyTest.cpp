@@ -1,7 +1,8 @@
 // test-cost: 10
 // JourneyTest.cpp: the program played as a player plays it, headless, with scripted mouse and
-// keys only: the first start, the players and high scores, the options across a restart, and
-// the exit question. Screenshots are checked where the script expects a window.
+// keys only: the first start (a name typed as soon as its window shows), the players and high
+// scores, the options across a restart, and the exit question. Screenshots are checked where the
+// script expects a window.
 #include "app/GameRunRoot.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
@@ -76,10 +77,23 @@ TEST_F(JourneyTest, AnEmptyDataFolderStartsIntoTheMenuWithTheNewPlayerAndANameIs
     EXPECT_TRUE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the new-player window stands";
     EXPECT_TRUE(SavedPlayers().empty());
 
-    ASSERT_EQ(Run(90, Type(10, "ANNA") + Key(40, 13), 70, "journey_named"), 0);
-    EXPECT_EQ(SavedPlayers(), std::vector<std::string>{"ANNA"});
-    EXPECT_FALSE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the window has gone";
-    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+    // The window shows as the menu fades in: what is typed while she sees it is kept for it.
+    const struct {
+        const char* when;
+        std::string typing;
+    } names[] = {
+        {"after the menu's fade-in", Type(10, "ANNA")},
+        {"by keys, half of it while the menu fades in", Type(-14, "AN") + Type(10, "NA")},
+        {"as text, all of it while the menu fades in", Chars(-20, "anna")},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.when);
+        std::filesystem::remove(m_root + "/data/save.dat");
+        ASSERT_EQ(Run(90, name.typing + Key(40, 13), 70, "journey_named"), 0);
+        EXPECT_EQ(SavedPlayers(), std::vector<std::string>{"ANNA"});
+        EXPECT_FALSE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the window has gone";
+        EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+    }
 }
 
 // A newcomer's way to her first table: the start, the menu, the story map and the table each fade

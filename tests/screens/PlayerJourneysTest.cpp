@@ -1,15 +1,17 @@
-// test-cost: 60
+// test-cost: 90
 // PlayerJourneysTest.cpp: the whole program played as a player plays it, headless, with scripted
-// mouse and keys only, over the bundled data: a classic game whose menu changes the card set and
-// the switches and leaves with its question, a dead end reached under the rules window, the bonus
-// and hardcore levels of the first island started from the map and left through the game's menu,
-// a new player's first three level starts with the window that explains the move lamp and a
+// mouse and keys only, over the bundled data: a classic game chosen while the menu still fades in,
+// whose menu changes the card set and the switches and leaves with its question, a dead end
+// reached under the rules window and one reached during a slow drag, the bonus and hardcore levels
+// of the first island started from the map and left through the game's menu, a new player's first
+// three level starts with the window that explains the move lamp and a pause, a press that ends a
 // pause, and Escape over a held card and a lesson window. Each journey keeps pictures along the
-// way and checks in them that the screen it expects stands, and that the table's windows came
-// one at a time, none over the rules window or the pause.
+// way and checks in them that the screen it expects stands, and that the table's windows came one
+// at a time, none over the rules window, the pause or a drag.
 // The classic journey is also drawn twice, with only the changed pixels drawn and with every frame
 // drawn whole, to the same pixels. The first level's journey runs in three parts, each from a folder
-// saved as the part before leaves her; first rules windows and the map after a new rank are watched.
+// saved as the part before leaves her; first rules windows and every way to the map are watched
+// frame by frame.
 #include "app/GameRunRoot.h"
 #include "app/CScreenManager.h"
 #include "progress/CHiScoreTable.h"
@@ -45,11 +47,13 @@ constexpr Point kMenuQuit{398, 316}, kCardSet2{446, 410}, kHintBox{290, 468}, kD
     kBonusBox{290, 502};
 constexpr Point kMenuLearn{398, 240}, kFirstColumn{70, 237}, kLessonOk{397, 461}, kLessonText{400, 440}, kSand{600, 430};
 constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRoomWall{30, 300}, kMapBack{52, 558}, kExitPlank{717, 558};
+constexpr Point kMapTrophies{720, 557};  // the map's way to the trophy room
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
 constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};  // a click on the sea hurries the map
-// On the first island's map: the rims of the first and third levels' buttons (a medal, or a
-// padlock's grey) and the middle of the fourth one's (blue when it is open).
-constexpr Point kFirstLevelRim{84, 421}, kThirdLevelRim{315, 410}, kFourthLevel{430, 320};
+// On the first island's map as its fade-in shows it (the first frame of its short zoom): the
+// middles of the first and third levels' buttons (a medal, or a padlock's grey) and of the fourth
+// one's (blue when it is open).
+constexpr Point kFirstLevel{67, 432}, kThirdLevel{322, 422}, kFourthLevel{433, 322};
 // The first level's deal under its first rules window: stock, waste, two cards, where a card laid
 // on the ten of hearts and then on each of them lands, the window, a card's foot under it, the
 // dunes, the window's first line. Golf's eight and seven of clubs, the seven's place, the waste.
@@ -150,6 +154,7 @@ struct OpenedWindow {
     bool moveLeft = false;     // the move finder had a move
     bool overRules = false;    // the big rules window stood, opened or closed
     bool overPause = false;    // the panel was out for a pause, or sliding
+    bool overDrag = false;     // the player held cards: the window would take the release
     bool bonusLevel = false;
 };
 std::vector<OpenedWindow> g_opened;
@@ -168,16 +173,19 @@ OpenedWindow Observe(const char* move)
     window.moveLeft = !controller.GetTable()->GetMoveFinder()->NoMoreMoves();
     window.overRules = controller.GetHelpDesk()->IsBigWindowShown();
     window.overPause = controller.GetPanelState() != CGamePanel::kSettled;
+    window.overDrag = controller.GetTable()->IsHolding();
     window.bonusLevel = IsBonusLevelMode(controller.GetMode());
     return window;
 }
 
-// The table's windows come one at a time: none over the big rules window or the pause.
+// The table's windows come one at a time: none over the big rules window or the pause, and none
+// over a drag (it would take the release that ends the drag).
 void ExpectAloneOnTheTable(const std::vector<OpenedWindow>& opened)
 {
     for (const OpenedWindow& window : opened) {
         EXPECT_FALSE(window.overRules) << window.move << " opened over the rules window";
         EXPECT_FALSE(window.overPause) << window.move << " opened over the pause";
+        EXPECT_FALSE(window.overDrag) << window.move << " opened over held cards";
     }
 }
 
@@ -217,8 +225,11 @@ protected:
     }
 
     // The folder as an earlier journey leaves it: that player, her record as `prepare` sets it.
+    // Whatever an earlier run of the test left in the stores goes first.
     void SavePlayer(const char* name, void (*prepare)(PlayerRecord&) = nullptr)
     {
+        std::filesystem::remove(m_root + "/data/save.dat");
+        std::filesystem::remove(m_root + "/data/hiscores.dat");
         fs_layer::SetRootFolder(m_root);
         CProfileStore store;
         store.NewPlayer(name, true);
@@ -330,20 +341,47 @@ constexpr Point kBoardSpot{400, 110}, kMiddle{400, 330}, kMenuSpot{405, 300}, kS
 // Sky beside the big rules window that a level's first game opens; the tutorial's banner on the
 // bottom bar.
 constexpr Point kSkySpot{235, 370}, kBanner{270, 580};
+// The classic list's preview of the ninth entry, where the pointer rests after the menu's
+// "Classic": its sand.
+constexpr Point kPreviewSand{600, 200};
+constexpr std::uint32_t kPreviewSandColour = 0xC3823C;
 
 }  // namespace
 
 TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWithItsQuestion)
 {
+    // "Classic" is clicked while the menu still fades in, at half its brightness: the click waits
+    // for the fade's end and opens the list, whose preview shows the entry under the pointer from
+    // the list's first picture on.
     SavePlayer("ANNA");
-    std::string script = Click(5, kClassicSign) + Shot(80, "classic_selection") + Click(90, kGolfEntry);
+    std::string script = Click(-14, kClassicSign);
+    for (int frame = 20; frame < 70; ++frame)
+        script += Shot(frame, "classic_arrival_" + std::to_string(frame));
+    script += Shot(80, "classic_selection") + Click(90, kGolfEntry);
     script += Shot(465, "classic_bonus_question") + Click(470, kNo);   // the first classic game asks
     script += Shot(515, "classic_game") + Key(520, 27) + Shot(562, "classic_menu");
     script += Click(565, kCardSet2) + Click(615, kHintBox) + Click(655, kDeskBox) + Click(695, kBonusBox);
     script += Shot(740, "classic_menu_changed") + Click(745, kMenuQuit) + Shot(790, "classic_quit_question");
     script += Click(795, kYes) + Shot(900, "classic_selection_again");
     ASSERT_EQ(Run(905, script), 0);
+    std::vector<std::string> arrival;
+    for (int frame = 20; frame < 70; ++frame)
+        arrival.push_back("classic_arrival_" + std::to_string(frame));
+    std::vector<std::uint32_t> sand;  // the preview's sand, frame by frame
+    int lastBlack = -1;
+    LookAtShots(arrival, [&](const std::string& shot, const std::vector<std::uint32_t>& picture, int width) {
+        ASSERT_EQ(width, 800) << shot;
+        if (std::all_of(picture.begin(), picture.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; }))
+            lastBlack = static_cast<int>(sand.size());
+        sand.push_back(picture[static_cast<std::size_t>(kPreviewSand.y * width + kPreviewSand.x)]);
+    });
+    ASSERT_EQ(sand.size(), arrival.size());
+    ASSERT_GE(lastBlack, 0) << "the click switched to the list";
+    ASSERT_LT(lastBlack + 16, static_cast<int>(sand.size()));
+    // Half-way through the list's fade-in, the preview's sand, not its empty box (0x231A12).
+    EXPECT_GT(sand[static_cast<std::size_t>(lastBlack + 16)] >> 16 & 0xFF, 70u) << arrival[static_cast<std::size_t>(lastBlack + 16)];
     EXPECT_TRUE(Shows("classic_selection", kBoardSpot, kBoard));
+    EXPECT_TRUE(Shows("classic_selection", kPreviewSand, kPreviewSandColour)) << "the preview of the entry under the pointer";
     EXPECT_TRUE(Shows("classic_bonus_question", kMiddle, kWindow));
     EXPECT_TRUE(Shows("classic_game", kSkySpot, kSky)) << "the question has gone";
     EXPECT_TRUE(Shows("classic_menu", kMenuSpot, kMenuButton));
@@ -620,41 +658,193 @@ TEST_F(PlayerJourneysTest, ANewPlayersFirstThreeLevelStartsExplainTheMoveLampOnc
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
-TEST_F(PlayerJourneysTest, AfterANewRankTheMapShowsTheMedalsAndOpenLevelsFromItsFirstFrame)
+TEST_F(PlayerJourneysTest, EveryWayToTheMapShowsItDimmingUpRightAfterOneBlackFrame)
 {
-    // Bronze and silver (3 medal points): a medal on the third level, won with cheat mode's End,
-    // brings the next rank. OK on the result and on the rank lead back to the map as it fades in.
-    SavePlayer("ANNA", [](PlayerRecord& record) {
+    // Each way to the map without a journey: a returning player's menu, the trophy room, a level's
+    // result, and the new rank's window closed by OK and by Escape. Every switch fades out to one
+    // wholly black frame, and from the next frame on the map dims up over its own picture, brighter
+    // frame by frame: no black curtain of its own holds it black through the fade. After a new rank
+    // (bronze and silver, 3 medal points, and a medal on the third level won with cheat mode's End)
+    // the map shows the medals and the level the rank opened in every frame it shows at all.
+    static const auto kNoTrophyLeft = [](PlayerRecord& record) {  // the first win's trophy was seen
+        Returning(record);
+        record.m_trophyEarned.fill(1);
+        record.m_trophyShown.fill(1);
+    };
+    static const auto kRankAhead = [](PlayerRecord& record) {
         Returning(record);
         record.m_storyLevels[0] = kLevelBronze;
         record.m_storyLevels[1] = kLevelSilver;
         record.m_storyLevels[2] = kLevelOpen;
         record.m_nSelectedStory = 2;
-    });
-    std::string script = Click(5, kStorySign) + Click(480, kPlay) + Type(800, "BRISKORN") + Key(830, 0x23);  // End
-    script += Click(1730, kResultOk) + Click(1830, kRankOk);
-    for (int frame = 1893; frame <= 1957; frame += 8)
-        script += Shot(frame, "rank_map_" + std::to_string(frame));
-    ASSERT_EQ(Run(1957, script), 0);
+    };
+    const std::string won = Click(5, kStorySign) + Click(480, kPlay) + Type(800, "BRISKORN") + Key(830, 0x23);  // End
+    const struct Way {
+        const char* name;
+        void (*prepare)(PlayerRecord&);
+        std::string script;
+        std::vector<int> switches;  // the frames the clicks or keys that switch to the map start in
+        bool newRank;
+    } ways[] = {
+        {"menu_and_trophy_room", Returning, Click(5, kStorySign) + Click(150, kMapTrophies) + Click(300, kRoomOk), {5, 300}, false},
+        {"result", kNoTrophyLeft, won + Click(1730, kResultOk), {1730}, false},
+        {"rank_ok", kRankAhead, won + Click(1730, kResultOk) + Click(1830, kRankOk), {1830}, true},
+        {"rank_escape", kRankAhead, won + Click(1730, kResultOk) + Key(1830, 27), {1830}, true},
+    };
+    // Frames watched after a switch's click: its release starts the fade-out, which ends in black
+    // 31 frames later, and the fade-in as long again.
+    constexpr int kFrom = 20, kTo = 72, kFadeFrames = 31;
     // One channel (shift 16 red, 8 green, 0 blue) over another by a ratio, whatever a fade darkens.
     auto over = [](std::uint32_t argb, int high, int low, double ratio) {
         return (argb >> high & 0xFF) > ratio * (argb >> low & 0xFF);
     };
-    int shown = 0;
-    for (int frame = 1893; frame <= 1957; frame += 8) {
-        const std::string shot = "rank_map_" + std::to_string(frame);
-        const std::uint32_t play = ShotPixel(kPlayFace.x, kPlayFace.y, shot);
-        if ((play >> 8 & 0xFF) < 40 || !over(play, 8, 16, 2.0) || !over(play, 8, 0, 2.0))
-            continue;  // the map does not show yet
-        ++shown;
-        EXPECT_TRUE(over(ShotPixel(kFirstLevelRim.x, kFirstLevelRim.y, shot), 16, 0, 1.5)) << shot << ": bronze";
-        EXPECT_TRUE(over(ShotPixel(kThirdLevelRim.x, kThirdLevelRim.y, shot), 16, 0, 1.5)) << shot << ": the new medal";
-        EXPECT_TRUE(over(ShotPixel(kFourthLevel.x, kFourthLevel.y, shot), 0, 16, 1.5)) << shot << ": the level it opened";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SavePlayer("ANNA", way.prepare);
+        std::string script = way.script;
+        for (int start : way.switches)
+            for (int frame = start + kFrom; frame < start + kTo; ++frame)
+                script += Shot(frame, std::string(way.name) + "_" + std::to_string(frame));
+        ASSERT_EQ(Run(way.switches.back() + kTo, script), 0);
+        for (int start : way.switches) {
+            SCOPED_TRACE("the switch from frame " + std::to_string(start));
+            struct Look {
+                double level = 0;  // the mean of every pixel's channels: 0 wholly black
+                std::uint32_t play = 0, firstRim = 0, thirdRim = 0, fourth = 0;
+            };
+            std::vector<Look> looks;  // from frame start + kFrom on
+            int black = 0, lastBlack = -1;
+            std::vector<std::string> shots;
+            for (int frame = start + kFrom; frame < start + kTo; ++frame)
+                shots.push_back(std::string(way.name) + "_" + std::to_string(frame));
+            LookAtShots(shots, [&](const std::string& shot, const std::vector<std::uint32_t>& picture, int width) {
+                ASSERT_EQ(width, 800) << shot;
+                auto at = [&](Point p) { return picture[static_cast<std::size_t>(p.y * width + p.x)]; };
+                Look look;
+                for (std::uint32_t p : picture)
+                    look.level += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+                look.level /= 3.0 * static_cast<double>(picture.size());
+                look.play = at(kPlayFace);
+                look.firstRim = at(kFirstLevel);
+                look.thirdRim = at(kThirdLevel);
+                look.fourth = at(kFourthLevel);
+                if (look.level == 0.0) {
+                    ++black;
+                    lastBlack = static_cast<int>(looks.size());
+                }
+                looks.push_back(look);
+            });
+            ASSERT_EQ(looks.size(), shots.size());
+            EXPECT_LE(black, 1) << "wholly black frames";
+            ASSERT_GE(lastBlack, 0) << "the switch goes through black";
+            ASSERT_LE(lastBlack + 12, static_cast<int>(looks.size()));
+            // From the first frame of its fade-in on: the map, brighter frame by frame.
+            EXPECT_GT(looks[static_cast<std::size_t>(lastBlack + 1)].level, 0.0) << "the fade-in's first frame shows the map";
+            for (int i = lastBlack + 1; i < lastBlack + 11; ++i)
+                EXPECT_GT(looks[static_cast<std::size_t>(i + 1)].level, looks[static_cast<std::size_t>(i)].level)
+                    << "frame " << start + kFrom + i + 1;
+            const std::uint32_t button = looks[static_cast<std::size_t>(lastBlack + 4)].play;
+            EXPECT_TRUE((button >> 8 & 0xFF) >= 10 && over(button, 8, 16, 2.0) && over(button, 8, 0, 2.0))
+                << "the map's green Play button, dimmed, in frame " << start + kFrom + lastBlack + 4;
+            if (!way.newRank)
+                continue;
+            int shown = 0;  // in the frames of the fade-in, while the map stands still under it
+            const std::size_t fadeEnd = std::min(looks.size(), static_cast<std::size_t>(lastBlack + 1 + kFadeFrames));
+            for (std::size_t i = static_cast<std::size_t>(lastBlack + 1); i < fadeEnd; ++i) {
+                const Look& look = looks[i];
+                if ((look.play >> 8 & 0xFF) < 40 || !over(look.play, 8, 16, 2.0) || !over(look.play, 8, 0, 2.0))
+                    continue;  // too dark yet to tell the medals' colours
+                ++shown;
+                const int frame = start + kFrom + static_cast<int>(i);
+                EXPECT_TRUE(over(look.firstRim, 16, 0, 1.5)) << "frame " << frame << ": bronze";
+                EXPECT_TRUE(over(look.thirdRim, 16, 0, 1.5)) << "frame " << frame << ": the new medal";
+                EXPECT_TRUE(over(look.fourth, 0, 16, 1.5)) << "frame " << frame << ": the level it opened";
+            }
+            EXPECT_GE(shown, 10) << "the map came back";
+        }
+        fs_layer::SetRootFolder(m_root);
+        EXPECT_EQ(CProfileStore().m_current.m_nRank, way.newRank ? 1 : 0);
+        EXPECT_EQ(ProblemLines(), std::vector<std::string>());
     }
-    EXPECT_GE(shown, 5) << "the map came back";
-    fs_layer::SetRootFolder(m_root);
-    EXPECT_EQ(CProfileStore().m_current.m_nRank, 1);
-    EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+}
+
+TEST_F(PlayerJourneysTest, AtGolfsDeadEndTheNoMovesWindowWaitsForASlowDragAndTheCardsDoNotStickToThePointer)
+{
+    // A returning player plays Golf's stock out. Right after the last deal she lifts the six of
+    // hearts and carries it slowly for more than a second, through the moment the dead end is
+    // found, and lets it go over the spot where the window's OK comes, or on the sky. The window
+    // waits for the release: the card follows the pointer throughout, flies home, and then the
+    // window comes. After its OK no card rides with the pointer; an undo gives back the jack of
+    // diamonds, and the next drag plays the queen of spades onto it.
+    constexpr Point kSixOfHearts{80, 215}, kQueenOfSpades{400, 215}, kSky{140, 300};
+    for (const Point release : {kLampOk, kSky}) {
+        SCOPED_TRACE("let go at " + std::to_string(release.x) + ", " + std::to_string(release.y));
+        SavePlayer("ANNA", [](PlayerRecord& record) {
+            Returning(record);
+            record.m_bUseBonusAdvice = 0;  // asked long ago
+        });
+        g_opened.clear();
+        std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry);
+        for (int deal = 0; deal < 17; ++deal)
+            script += Click(500 + 40 * deal, kGolfStock);  // the last at 1140: the stock is out
+        script += MoveTo(1150, kSixOfHearts) + "1151 down 1\n";
+        constexpr int kSteps = 70;
+        for (int k = 1; k <= kSteps; ++k)
+            script += MoveTo(1151 + k, {kSixOfHearts.x + (release.x - kSixOfHearts.x) * k / kSteps,
+                                        kSixOfHearts.y + (release.y - kSixOfHearts.y) * k / kSteps});
+        const Point carried{kSixOfHearts.x + (release.x - kSixOfHearts.x) * 50 / kSteps,
+                            kSixOfHearts.y + (release.y - kSixOfHearts.y) * 50 / kSteps};
+        script += Shot(1201, "golf_carried") + std::to_string(1152 + kSteps + 2) + " up 1\n";
+        script += Shot(1300, "golf_dead_end") + Click(1310, kLampOk) + MoveTo(1350, kSand) + Shot(1360, "golf_after_ok");
+        script += Click(1370, kUndo) + MoveTo(1412, kSand) + Shot(1415, "golf_undone");
+        script += Drag(1420, {kQueenOfSpades, kGolfWaste}) + MoveTo(1450, kSand) + Shot(1470, "golf_played");
+        ASSERT_EQ(Run(1475, script), 0);
+        ASSERT_FALSE(g_opened.empty());
+        EXPECT_EQ(g_opened[0].move, "no_moves");
+        EXPECT_FALSE(g_opened[0].moveLeft);
+        ExpectAloneOnTheTable(g_opened);
+        EXPECT_TRUE(CardAt("golf_carried", carried)) << "the six rides with the pointer";
+        EXPECT_FALSE(Shows("golf_carried", kMiddle, kWindow)) << "no window over the drag";
+        EXPECT_TRUE(Shows("golf_dead_end", kMiddle, kWindow)) << "the dead end is told after the release";
+        EXPECT_FALSE(Shows("golf_after_ok", kMiddle, kWindow)) << "OK closed it";
+        EXPECT_FALSE(CardAt("golf_after_ok", kSand)) << "no card follows the pointer";
+        EXPECT_TRUE(CardAt("golf_after_ok", {80, 245})) << "the six lies on its column";
+        EXPECT_FALSE(CardAt("golf_undone", kSand)) << "nor after the undo";
+        // The queen left her column and lies on the waste.
+        EXPECT_NE(ShotRow(370, kQueenOfSpades.y, 60, "golf_undone"), ShotRow(370, kQueenOfSpades.y, 60, "golf_played"));
+        EXPECT_NE(ShotRow(370, kGolfWaste.y, 60, "golf_undone"), ShotRow(370, kGolfWaste.y, 60, "golf_played"));
+        EXPECT_FALSE(CardAt("golf_played", kSand));
+        EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+    }
+}
+
+TEST_F(PlayerJourneysTest, APressThatEndsThePauseOnlyEndsIt)
+{
+    // The first level paused; the table is not shown. A press where a card lies, with a quick drag
+    // onto another column, or a click on the stock, ends the pause and does nothing else: no card
+    // moves and none is dealt, as the press came before the table could be seen.
+    constexpr Point kEightOfDiamondsTop{620, 251}, kOnNineOfSpades{510, 277};
+    const struct {
+        const char* name;
+        std::string press;
+    } presses[] = {
+        {"a drag", MoveTo(1000, kEightOfDiamondsTop) + "1001 down 1\n" + MoveTo(1003, {570, 262}) +
+                       MoveTo(1005, kOnNineOfSpades) + "1007 up 1\n"},
+        {"a click on the stock", Click(1000, kStock)},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        SavePlayer("ANNA", Returning);
+        std::string script = Click(5, kStorySign) + Click(480, kPlay) + MoveTo(780, kSand) + Shot(790, "pause_before");
+        script += Click(800, kRelax) + Shot(990, "pause_paused") + press.press + MoveTo(1040, kSand) + Shot(1100, "pause_after");
+        ASSERT_EQ(Run(1105, script), 0);
+        EXPECT_TRUE(Shows("pause_paused", kRestMessage, kWhite)) << "the pause stood";
+        EXPECT_FALSE(CardAt("pause_paused", {kEightsPlace.x, kEightsPlace.y})) << "nothing of the table shows";
+        EXPECT_EQ(ShotRow(470, 300, 190, "pause_before"), ShotRow(470, 300, 190, "pause_after")) << "a card moved";
+        EXPECT_FALSE(CardAt("pause_after", kWaste)) << "a card was dealt";
+        EXPECT_TRUE(CardAt("pause_after", kEightsPlace)) << "the table shows again";
+        EXPECT_EQ(ProblemLines(), std::vector<std::string>());
+    }
 }
 
 TEST_F(PlayerJourneysTest, UnderTheFirstRulesWindowEveryReleaseEndsADragAndAComboLeavesTheText)
@@ -684,10 +874,12 @@ TEST_F(PlayerJourneysTest, UnderTheFirstRulesWindowEveryReleaseEndsADragAndAComb
 TEST_F(PlayerJourneysTest, ACardCarriedAcrossGolfsFirstRulesWindowIsPlayedWhereItIsLetGo)
 {
     // A newcomer's first classic table: two turns of the stock bring the nine of diamonds; the
-    // eight of clubs goes onto it through the rules window, the seven straight after it.
+    // eight of clubs goes onto it through the rules window, the seven straight after it. Over the
+    // window the player sees the card she carries: it is drawn above the window.
     SavePlayer("ANNA");
     std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry) + Click(470, kNo);
     script += Click(600, kGolfStock) + Click(630, kGolfStock) + Drag(660, {kEightOfClubs, {600, 400}, kGolfWaste});
+    script += Shot(671, "golf_over_rules");  // the pointer stands at (600, 400), on the window
     script += MoveTo(690, kSkySpot) + Shot(710, "golf_through") + Drag(720, {kSevenOfClubs, kGolfWaste});
     ASSERT_EQ(Run(760, script + MoveTo(740, kSkySpot), 760, "golf_next_drag"), 0);
     for (const char* shot : {"golf_through", "golf_next_drag"}) {
@@ -695,6 +887,8 @@ TEST_F(PlayerJourneysTest, ACardCarriedAcrossGolfsFirstRulesWindowIsPlayedWhereI
         EXPECT_FALSE(CardAt(shot, kSkySpot)) << shot << ": no card follows the mouse";
     }
     EXPECT_FALSE(CardAt("golf_next_drag", kUnderSeven)) << "the seven left its column";
+    EXPECT_TRUE(Shows("golf_over_rules", kRulesWindow, kParchment)) << "the window stands";
+    EXPECT_TRUE(CardAt("golf_over_rules", {520, 375})) << "the carried eight shows over the window";
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 

@@ -22,6 +22,7 @@ public:
     }
     void SpendBonusSlot(int slot) override { spent.push_back(slot); }
     void OnTakenCardsDropped() override { ++takenDropped; }
+    bool IsTableShown() const override { return shown; }
     void SpawnPickSparkles(int, int, int, int, float, int count, bool left, bool, bool, bool bottom, int tag) override
     {
         sparkles.push_back({tag, count, left ? 1 : 0, bottom ? 1 : 0});
@@ -31,6 +32,7 @@ public:
     float lastGlowSeconds = 0;
     std::vector<int> spent;
     int takenDropped = 0;
+    bool shown = true;  // false: paused, or the panel slides
 };
 
 // Places of the bare level lie at x = 60 + 90 i, y = 200; cards are 70 x 100 and a fan steps 20
@@ -333,6 +335,69 @@ TEST_F(DragDropTest, AClickWithoutADragDealsFromTheStock)
         m_script.Frame(60, 80, ScriptedMouse::kMove, 1, kFrame);
         t.Update(kFrame);
     }
+    EXPECT_EQ(t.GetPlace(0)->Size(), stock - 1);
+    EXPECT_EQ(t.GetPlace(1)->Size(), waste + 1);
+}
+
+TEST_F(DragDropTest, WhatIsPressedWhileTheTableIsNotShownNeitherLiftsNorClicks)
+{
+    // A press that came while the table was hidden (it ended the pause) is not the table's: its
+    // release deals nothing, even over the stock, and nothing it pressed was lifted. The next click
+    // is the table's again.
+    DealtTable d(m_fake.Get(), kKlondike, 5, &m_host);
+    m_table.reset();
+    CCardTable& t = d.table;
+    auto frame = [&](float x, float y, ScriptedMouse::EAction action, int button = 1) {
+        m_script.Frame(x, y, action, button, kFrame);
+        t.Update(kFrame);
+    };
+    for (int i = 0; i < 300 && t.IsFlying(); ++i)
+        frame(400, 500, ScriptedMouse::kMove);
+    for (int i = 0; i < 60; ++i)
+        frame(400, 500, ScriptedMouse::kMove);
+    const int stock = t.GetPlace(0)->Size();
+    const int waste = t.GetPlace(1)->Size();
+    for (int button : {1, 2}) {
+        SCOPED_TRACE(button == 1 ? "left" : "right");
+        m_host.shown = false;
+        frame(60, 80, ScriptedMouse::kPress, button);
+        m_host.shown = true;
+        for (int i = 0; i < 30; ++i)
+            frame(60, 80, ScriptedMouse::kMove, button);
+        frame(60, 80, ScriptedMouse::kRelease, button);
+        for (int i = 0; i < 60; ++i)
+            frame(60, 80, ScriptedMouse::kMove);
+        EXPECT_FALSE(t.IsFlying());
+        EXPECT_EQ(t.GetPlace(0)->Size(), stock);
+        EXPECT_EQ(t.GetPlace(1)->Size(), waste);
+    }
+    // A face-up card pressed while hidden and carried off once shown stays where it lies.
+    const std::vector<CCard*> last = t.GetPlace(8)->pile;
+    ASSERT_FALSE(last.empty());
+    const float x = last.back()->RenderX_curr, y = last.back()->RenderY_curr;
+    frame(x, y, ScriptedMouse::kPress);
+    ASSERT_TRUE(t.IsHolding()) << "shown, the press lifts the card";
+    for (int i = 0; i < 30; ++i)
+        frame(x, y, ScriptedMouse::kMove);
+    frame(x, y, ScriptedMouse::kRelease);
+    for (int i = 0; i < 300 && t.IsFlying(); ++i)
+        frame(400, 500, ScriptedMouse::kMove);
+    for (int i = 0; i < 60; ++i)
+        frame(400, 500, ScriptedMouse::kMove);
+    ASSERT_EQ(t.GetPlace(8)->pile, last);
+    m_host.shown = false;
+    frame(x, y, ScriptedMouse::kPress);
+    m_host.shown = true;
+    for (int i = 1; i <= 10; ++i)
+        frame(x - 20.0f * i, y, ScriptedMouse::kMove);
+    EXPECT_FALSE(t.IsHolding());
+    frame(x - 200.0f, y, ScriptedMouse::kRelease);
+    EXPECT_EQ(t.GetPlace(8)->pile, last);
+    // And the next click deals.
+    frame(60, 80, ScriptedMouse::kPress);
+    frame(60, 80, ScriptedMouse::kRelease);
+    for (int i = 0; i < 300 && t.IsFlying(); ++i)
+        frame(60, 80, ScriptedMouse::kMove);
     EXPECT_EQ(t.GetPlace(0)->Size(), stock - 1);
     EXPECT_EQ(t.GetPlace(1)->Size(), waste + 1);
 }

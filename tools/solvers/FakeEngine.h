@@ -97,6 +97,7 @@ public:
     int frameKey = 0;                      // GetKey
     int frameChar = 0;                     // GetChar
     bool inputHeld = false;                // HoldInput: GetKey, GetChar, GetInputEvent read as none
+    bool inputKept = false;                // KeepInput, as last set (the test feeds each frame itself)
     float mouseX = 0, mouseY = 0;
     std::deque<EngineInputEvent> events;   // GetInputEvent pops from the front
     int mainLoopFrames = 0;                // RunMainLoop calls the frame function at most this often
@@ -446,6 +447,7 @@ public:
     int GetKey() override { return inputHeld ? 0 : frameKey; }
     int GetChar() override { return inputHeld ? 0 : frameChar; }
     void HoldInput(bool held) override { inputHeld = held; }
+    void KeepInput(bool kept) override { inputKept = kept; }
 
     void GetMousePos(float& x, float& y) override
     {

@@ -272,11 +272,13 @@ void StoryHelm(CFResource@ res)
 
 void StoryOverlays(CFResource@ res)
 {
-    // The curtain that opens the screen, and the light shade over the map during a journey.
-    res.CreateEffect("window_0_shadow", 10, 500);
-    res.CreateObjectGfx("curtain", 0);
-    for (int f = 0; f < 10; f++)
-        res.AddFrameGfx(-1, g_sprStoryWhite, 255 - f * 255 / 9, 0, 0, 0, 0, 0, 10000, 7500, 0, 4, 4, 0, 90, 0);
+    // The shade over a map that arrives without a journey: none. The screen manager's fade opens
+    // every screen from black over its first picture; a black curtain of the map's own held that
+    // picture black through the whole fade and opened it only after. And the light shade over
+    // the map during a journey.
+    res.CreateEffect("window_0_shadow", 1, 100);
+    res.CreateObjectGfx("shade", 0);
+    res.AddFrameGfx(-1, g_sprStoryWhite, 0, 10, 30, 60, -122, -46, 6950, 6350, 0, 4, 4, 0, 90, 0);
     res.CreateEffect("window_1_shadow", 20, 2400);
     res.CreateObjectGfx("shade", 0);
     for (int f = 0; f < 20; f++) {

@@ -21,17 +21,17 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 .PHONY: play test test-pictures deps build build-asan build-fuzz fuzz-check fuzz fuzz-cost clean
 
 play: build
-	$(BUILD)/bin/solitaire $(ARGS)
+	"$(BUILD)/bin/solitaire" $(ARGS)
 
 test: build build-asan build-fuzz
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j$(JOBS) -LE matrix
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions='$(CURDIR)/tests/lsan.supp'" \
+	cd "$(BUILD)" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j$(JOBS) -LE matrix
+	cd "$(ASAN_BUILD)" && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions='$(CURDIR)/tests/lsan.supp'" \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS) -L untrusted
 	$(MAKE) fuzz-check
 
 # The whole picture matrix (label "matrix"): it makes and keeps about 2 GB of pictures under $(BUILD).
 test-pictures: build
-	cd $(BUILD) && ctest --output-on-failure -L matrix
+	cd "$(BUILD)" && ctest --output-on-failure -L matrix
 
 deps:
 	@missing=$$(for p in $(DEBIAN_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
@@ -41,38 +41,38 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOL_WERROR=ON
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake -S . -B "$(BUILD)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOL_WERROR=ON
+	cmake --build "$(BUILD)" -j$(JOBS)
 
 # Readers of untrusted files and answers also run under ASan and UBSan (label "untrusted"): that
 # tree builds only their test programs and what they need.
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSOL_SANITIZE=ON -DSOL_BUILD_BENCH=OFF -DSOL_TEST_LABEL=untrusted
-	cmake --build $(ASAN_BUILD) -j$(JOBS) --target test_programs
+	cmake -S . -B "$(ASAN_BUILD)" -DCMAKE_BUILD_TYPE=Debug -DSOL_SANITIZE=ON -DSOL_BUILD_BENCH=OFF -DSOL_TEST_LABEL=untrusted
+	cmake --build "$(ASAN_BUILD)" -j$(JOBS) --target test_programs
 
 # The fuzz targets: clang, a tree of their own (see fuzz/CMakeLists.txt).
 build-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	cmake -S . -B "$(FUZZ_BUILD)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DSOL_FUZZ=ON -DSOL_BUILD_TESTS=OFF -DSOL_BUILD_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
+	cmake --build "$(FUZZ_BUILD)" -j$(JOBS) --target fuzz_all
 
 # Each target briefly on its seeds: a target that crashes on a seed fails.
 fuzz-check: build-fuzz
-	cd $(FUZZ_BUILD) && ctest --output-on-failure -j$(JOBS) -L fuzz
+	cd "$(FUZZ_BUILD)" && ctest --output-on-failure -j$(JOBS) -L fuzz
 
 fuzz: build-fuzz
-	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_OUT) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	fuzz/run_fuzzers.sh "$(FUZZ_BUILD)" "$(FUZZ_OUT)" $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # What each input kept under FUZZ_OUT costs in an optimised build without the sanitizers: the
 # slowest and greediest per target; fails over 1 s or 256 MB (JPEG-2000: 1536 MB) for an input of
 # at most 64 KiB.
 fuzz-cost: build
-	cmake -S . -B $(BUILD) -DSOL_FUZZ_REPLAY=ON
-	cmake --build $(BUILD) -j$(JOBS) --target replay_all
-	fuzz/replay_costs.sh $(BUILD) $(FUZZ_OUT)
+	cmake -S . -B "$(BUILD)" -DSOL_FUZZ_REPLAY=ON
+	cmake --build "$(BUILD)" -j$(JOBS) --target replay_all
+	fuzz/replay_costs.sh "$(BUILD)" "$(FUZZ_OUT)"
 
 # The game played by `make play` keeps its progress in $(BUILD)/bin/data, which goes with the tree.
 clean:
-	@if [ -f $(BUILD)/bin/data/data/save.dat ]; then \
+	@if [ -f "$(BUILD)/bin/data/data/save.dat" ]; then \
 		echo "Removing $(BUILD)/ and the progress of the game played there ($(BUILD)/bin/data/data/save.dat, hiscores.dat)"; fi
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf "$(BUILD)" "$(ASAN_BUILD)" "$(FUZZ_BUILD)"

@@ -139,6 +139,10 @@ bool TakeLock(CSingleInstance& instance, std::vector<std::string>& warnings)
     case ELockResult::kNoLocking:
         warnings.push_back("[W] Can't lock " + instance.GetPath() + " (" + instance.GetReason() +
                            "); a second copy of the game will not be kept out");
+        // Without /proc the log says once what that keeps from being opened; stderr is left to
+        // what ends the start (in such a folder, the script that is not read).
+        if (instance.GetReason() == host_files::kNotOpenedWithoutProcWhy)
+            return true;
         break;
     case ELockResult::kNoFolder:
         warnings.push_back("[W] No folder of this user's own holds the window's lock (" + instance.GetReason() +
@@ -338,6 +342,10 @@ int RunGame(const std::vector<std::string>& lockWarnings)
     services.mouse.Arm();
     ShellCreateMouse();
 
+    // A stop signal that came during the start ends it before each of its long steps (the
+    // display's set-up, the conversion, the window, the script), with the exit's saves.
+    if (CStopSignals::Received())
+        return 0;
     GetShell().pEngine.reset(engine2dCreate(kEngineVersion));
     IEngine* engine = GetShell().pEngine.get();
     if (engine == nullptr) {
@@ -354,9 +362,11 @@ int RunGame(const std::vector<std::string>& lockWarnings)
         engine->Log("[W] /proc is not mounted: files in folders that others may change are not opened, as a "
                     "name there may lead to another file by the time it is opened");
     store_notices::ReleaseLog();
-    if (!RunFirstRunConversion(*engine, configKept))
+    if (CStopSignals::Received() || !RunFirstRunConversion(*engine, configKept))
         return 0;
     TraceEvent(GetGameTime());
+    if (CStopSignals::Received())
+        return 0;
     services.display.Arm();
     if (!SetupDisplay())
         return 1;
@@ -377,6 +387,9 @@ int RunGame(const std::vector<std::string>& lockWarnings)
 
 int GameMain(int argc, char** argv)
 {
+    // The program takes the signals before it calls this (main); this keeps them for a caller
+    // that does not. A stop from here on ends the start where it stands, with 0.
+    const CStopSignals stopSignals;
     int exitCode = 0;
     if (!ReadCommandLine(argc, argv, exitCode))
         return exitCode;
@@ -387,7 +400,8 @@ int GameMain(int argc, char** argv)
                      fs_layer::GetRootFolder().c_str());
         return 1;
     }
-    CStopSignals stopSignals;
+    if (CStopSignals::Received())
+        return 0;  // nothing read or written yet
     // One window per user, and one game per data folder, windowed or headless: two runs on one
     // folder would overwrite each other's saves.
     std::vector<std::string> lockWarnings;

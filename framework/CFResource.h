@@ -44,9 +44,11 @@ public:
     // read (and why), its first compiler error, a limit its compile ran into. None (IsSet false)
     // when the script declared modules, or when a stop signal left the compile.
     const Refusal& GetLoadFailure() const { return m_loadFailure; }
-    // The compile's bounds in its child, the same for every manager: processor time (the clock
-    // allows twelve times as much) and memory beyond the program's. Tests make them small.
-    static void SetCompileLimits(std::chrono::milliseconds cpu, std::size_t memoryBytes);
+    // The compile's bounds in its child, the same for every manager: processor time, memory
+    // beyond the program's, and the clock (0: twelve times the processor time). Tests make the
+    // first two small, and the clock's long where a verdict must not hang on the machine's load.
+    static void SetCompileLimits(std::chrono::milliseconds cpu, std::size_t memoryBytes,
+                                 std::chrono::milliseconds wall = std::chrono::milliseconds(0));
 
     // ---- Settings that animations read ------------------------------------------------------
     void SetSoundVolume(int percent) { m_nSoundVolume = percent; }

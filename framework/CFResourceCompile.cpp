@@ -31,6 +31,7 @@ namespace {
 struct CompileBounds {
     std::chrono::milliseconds cpu{10000};
     std::size_t memoryBytes = std::size_t{1024} << 20;
+    std::chrono::milliseconds wall{0};  // 0: twelve times cpu
 };
 CompileBounds g_compileBounds;
 
@@ -213,17 +214,18 @@ ChildLimits CompileLimits()
 {
     ChildLimits limits;
     limits.cpu = g_compileBounds.cpu;
-    limits.wall = g_compileBounds.cpu * 12;
+    limits.wall = g_compileBounds.wall.count() > 0 ? g_compileBounds.wall : g_compileBounds.cpu * 12;
     limits.memoryBytes = g_compileBounds.memoryBytes;
     return limits;
 }
 
 }  // namespace resource_script
 
-void CFResource::SetCompileLimits(std::chrono::milliseconds cpu, std::size_t memoryBytes)
+void CFResource::SetCompileLimits(std::chrono::milliseconds cpu, std::size_t memoryBytes, std::chrono::milliseconds wall)
 {
     g_compileBounds.cpu = cpu;
     g_compileBounds.memoryBytes = memoryBytes;
+    g_compileBounds.wall = wall;
 }
 
 // The script is compiled in a child process (see CompileInChild) and its byte code loaded here, so

@@ -32,19 +32,24 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> Inputs(int argc, char** argv, int first)
+// The files named and those in the folders named; false when a path names neither.
+bool Inputs(int argc, char** argv, int first, std::vector<std::string>& files)
 {
-    std::vector<std::string> files;
+    bool found = true;
     for (int i = first; i < argc; ++i) {
-        if (std::filesystem::is_directory(argv[i])) {
+        std::error_code error;
+        if (std::filesystem::is_directory(argv[i], error)) {
             for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
                 if (entry.is_regular_file())
                     files.push_back(entry.path().string());
-        } else {
+        } else if (std::filesystem::is_regular_file(argv[i], error)) {
             files.push_back(argv[i]);
+        } else {
+            std::fprintf(stderr, "no such file or folder: %s\n", argv[i]);
+            found = false;
         }
     }
-    return files;
+    return found;
 }
 
 }  // namespace
@@ -60,7 +65,8 @@ int main(int argc, char** argv)
     }
     LLVMFuzzerTestOneInput(nullptr, 0);  // one-time set-up stays in the parent
     const double baseMb = static_cast<double>(ResidentKb()) / 1024.0;
-    const std::vector<std::string> files = Inputs(argc, argv, first);
+    std::vector<std::string> files;
+    const bool allFound = Inputs(argc, argv, first, files);
     double worstMs = 0, worstMb = 0;
     std::string slowest, greediest;
     int failed = 0, large = 0;
@@ -90,5 +96,7 @@ int main(int argc, char** argv)
     std::printf("inputs %zu (%d over 64 KiB)  slowest %.1f ms (%s)  peak %.1f MB above the warm process of %.1f MB (%s)\n",
                 files.size(), large, worstMs, slowest.c_str(), worstMb, baseMb,
                 greediest.c_str());
-    return failed == 0 ? 0 : 1;
+    if (files.empty())
+        std::fprintf(stderr, "no inputs to replay\n");
+    return failed == 0 && allFound && !files.empty() ? 0 : 1;
 }

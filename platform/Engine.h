@@ -249,6 +249,11 @@ const EngineOptions& EngineGetOptions();
 // when no headless engine is initiated.
 bool EngineQueueInput(const std::string& script);
 
+// True once an engine's shut-down left work of its own running on another thread (a search for
+// an audio device that does not come back, SoundMixer.h): the program then ends without the
+// destructors that run at exit, once it has saved and closed what it has.
+bool EngineLeftWorkRunning();
+
 // Tests: every log line (without its newline) also goes to this hook; null removes it.
 using EngineLogHook = void (*)(const char* line, void* user);
 void EngineSetLogHook(EngineLogHook hook, void* user);

@@ -61,7 +61,8 @@ void IniStore::Refresh()
     std::string().swap(m_text);
     {
         std::vector<std::uint8_t> bytes;
-        m_bUnread = !fs_layer::ReadWholeFile(m_hostPath, bytes, kMaxFileBytes);
+        // By its game path, as every other read: a line about it names the file as the game does.
+        m_bUnread = !fs_layer::ReadWholeFile(m_gamePath, bytes, kMaxFileBytes);
         if (!m_bUnread)
             m_text.assign(bytes.begin(), bytes.end());
     }

@@ -271,6 +271,9 @@ bool SdlEngine::Initiate()
     return true;
 }
 
+// A search for an audio device that was left running (SoundMixer.h) is inside SDL's start of its
+// audio, which counts the subsystems as this thread's shut-down does, unguarded: the window goes,
+// SDL's subsystems stay up, and the program ends without waiting (EngineLeftWorkRunning).
 void SdlEngine::Shutdown()
 {
     m_sound.Close();
@@ -281,12 +284,18 @@ void SdlEngine::Shutdown()
         cursor = nullptr;
     }
     m_input.Clear();
-    if (m_bVideo)
+    const bool searchLeft = SoundMixer::SearchLeftRunning();
+    if (m_bVideo && !searchLeft)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     m_bVideo = false;
-    if (m_bInitiated && SDL_WasInit(0) == 0)
+    if (m_bInitiated && !searchLeft && SDL_WasInit(0) == 0)
         SDL_Quit();
     m_bInitiated = false;
+}
+
+bool EngineLeftWorkRunning()
+{
+    return SoundMixer::SearchLeftRunning();
 }
 
 // ---- States ------------------------------------------------------------------------------------

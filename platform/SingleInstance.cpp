@@ -79,6 +79,15 @@ int OpenExisting(const std::string& path)
     return host_files::OpenRegularAt(AT_FDCWD, path, O_RDONLY | kFlags);
 }
 
+// The system's words, and whose the lock file is where it is another user's (root's, after a run
+// under sudo), as the store and configuration lines say it.
+std::string DeniedWhy(int error, const std::string& path)
+{
+    struct stat st;
+    const bool others = IsReadOnlyError(error) && ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+    return host_files::FileReason::System(error, others ? static_cast<long long>(st.st_uid) : -1).Text();
+}
+
 }  // namespace
 
 CSingleInstance::CSingleInstance(const std::string& name)
@@ -152,7 +161,7 @@ ELockResult CSingleInstance::OpenAndLock()
             return ELockResult::kNotNeeded;
         m_sReason = error == ELOOP                       ? "a link stands at its name"
                     : error == EINVAL || error == EISDIR ? "not a regular file"
-                                                         : std::strerror(error);
+                                                         : DeniedWhy(error, m_sPath);
         return ELockResult::kFailed;
     }
     m_sReason = "it keeps being replaced";

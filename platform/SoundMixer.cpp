@@ -3,20 +3,32 @@
 
 #include "platform/EngineLog.h"
 #include "platform/FileSystem.h"
-#include "platform/QuietStderr.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <optional>
 #include <string>
+
+// What the search's thread and the mixer share. The thread writes the outcome, then marks itself
+// done; a mixer that closes first marks the search left, and from then on neither looks at what
+// the other does: the thread's copy keeps this alive.
+struct SoundMixer::Search {
+    enum : int { kRunning, kDone, kLeft };
+    std::atomic<int> state{kRunning};
+    bool initialised = false;  // SDL's audio subsystem is up (the mixer's owner quits it)
+    bool opened = false;       // and the mixer's device is open
+    std::string failure;       // why not
+};
 
 namespace {
 // Handles are never reused within the process, not even by a later engine.
 std::uint32_t g_nextSound = 1;
 HChannel g_nextChannel = 1;
+std::atomic<bool> g_bSearchLeft{false};
 
 int MixVolume(int volume)
 {
@@ -29,6 +41,45 @@ void ApplyPan(int channel, int pan)
     const int left = pan <= 0 ? 255 : 255 * (100 - pan) / 100;
     const int right = pan >= 0 ? 255 : 255 * (100 + pan) / 100;
     Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+extern "C" void DropAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound libraries that SDL tries in turn print their own complaints on stderr where no device
+// or server answers, unless the program gives them a way of its own. SDL loads each library itself
+// when it tries it; loaded here first and kept loaded, each is the same library SDL gets, with
+// what is set here. SDL's error says why in the log's one line; where a library is missing, SDL
+// has none to try either, and where a setting is missing the library is left as it is.
+// - ALSA ("cannot find card '0'" ... "Unknown PCM default": eight lines where no sound card is):
+//   its error hook, which drops them.
+// - PulseAudio's client ("Failed to create secure directory" for a user without a home or
+//   runtime folder, "XDG_RUNTIME_DIR ... is not owned by us" under sudo): its log's target, set to
+//   none (a user's PULSE_LOG_SYSLOG or PULSE_LOG_JOURNAL still takes them there).
+void QuietSoundLibraries()
+{
+    static const bool done = [] {
+        if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (const auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&DropAlsaComplaint);
+        }
+        // The log belongs to the client library's common part, which libpulse loads with itself.
+        if (void* pulse = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL)) {
+            using Parse = void* (*)(const char*);
+            using Use = void (*)(void*);
+            const auto parse = reinterpret_cast<Parse>(::dlsym(pulse, "pa_log_parse_target"));
+            const auto set = reinterpret_cast<Use>(::dlsym(pulse, "pa_log_set_target"));
+            const auto free = reinterpret_cast<Use>(::dlsym(pulse, "pa_log_target_free"));
+            void* none = parse != nullptr && set != nullptr && free != nullptr ? parse("null") : nullptr;
+            if (none != nullptr) {
+                set(none);  // copied
+                free(none);
+            }
+        }
+        return true;
+    }();
+    (void)done;
 }
 }  // namespace
 
@@ -50,7 +101,7 @@ void SoundMixer::PrepareOpen(bool headless, bool noAudio, EngineLog& log)
     else
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program handles them (StopSignals.h)
-    m_bQuiet = !headless;  // the dummy device says nothing
+    m_bWindow = !headless;
     m_device = EDevice::kDue;
 }
 
@@ -59,41 +110,34 @@ void SoundMixer::StartOpening()
     if (m_device != EDevice::kDue)
         return;
     m_device = EDevice::kOpening;
-    m_bOpenerDone = false;
-    m_opener = std::thread(&SoundMixer::OpenDevice, this);
+    m_pSearch = std::make_shared<Search>();
+    m_opener = std::thread(&SoundMixer::OpenDevice, m_pSearch);
 }
 
 // SDL's audio subsystem and the mixer's device are touched by this thread alone until it is done;
-// the main thread only starts using them after joining it. stderr is silenced process-wide while
-// the libraries under SDL (ALSA's) complain there: a window's run writes nothing else there then
-// but the echo of a log it could not open.
-void SoundMixer::OpenDevice()
+// the main thread only starts using them after joining it. A search left by the mixer meanwhile
+// opens nothing more, and leaves SDL as it is: the program is ending.
+void SoundMixer::OpenDevice(const std::shared_ptr<Search>& search)
 {
-    {
-        std::optional<QuietStderr> quiet;
-        if (m_bQuiet)
-            quiet.emplace();
-        m_bOpenerSucceeded = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (m_bOpenerSucceeded) {
-            Mix_Init(MIX_INIT_OGG);
-            m_bOpenerSucceeded = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-            m_openFailure = m_bOpenerSucceeded ? "" : Mix_GetError();  // quitting may replace it
-            if (!m_bOpenerSucceeded) {
-                Mix_Quit();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
-        } else {
-            m_openFailure = SDL_GetError();
-        }
+    QuietSoundLibraries();
+    search->initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!search->initialised) {
+        search->failure = SDL_GetError();
+    } else if (search->state.load() == Search::kRunning) {
+        Mix_Init(MIX_INIT_OGG);
+        search->opened = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+        if (!search->opened)
+            search->failure = Mix_GetError();  // quitting may replace it
     }
-    m_bOpenerDone = true;
+    int running = Search::kRunning;
+    search->state.compare_exchange_strong(running, Search::kDone);
 }
 
 bool SoundMixer::FinishOpening(bool wait)
 {
     if (m_device != EDevice::kOpening)
         return true;
-    if (!wait && !m_bOpenerDone)
+    if (!wait && m_pSearch->state.load() != Search::kDone)
         return false;
     m_opener.join();
     TakeDevice();
@@ -102,9 +146,14 @@ bool SoundMixer::FinishOpening(bool wait)
 
 void SoundMixer::TakeDevice()
 {
-    if (!m_bOpenerSucceeded) {
+    const std::shared_ptr<Search> search = std::move(m_pSearch);
+    if (!search->opened) {
+        if (search->initialised) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
         m_device = EDevice::kNone;
-        m_pLog->Printf("[W] Engine: no audio device (%s), sound is off", m_openFailure.c_str());
+        m_pLog->Printf("[W] Engine: no audio device (%s), sound is off", search->failure.c_str());
         for (const auto& entry : m_pending)
             (entry.second.stream ? m_streams : m_effects)[entry.first] = nullptr;  // muted, as loaded
         m_pending.clear();
@@ -113,9 +162,18 @@ void SoundMixer::TakeDevice()
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kStreamChannels);
     m_device = EDevice::kOpen;
+    if (m_bWindow) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        m_pLog->Printf("[I] Engine: audio device open (%s)", driver != nullptr ? driver : "?");
+    }
     for (auto& entry : m_pending)
         (entry.second.stream ? m_streams : m_effects)[entry.first] = Decode(entry.second.bytes, entry.second.path.c_str());
     m_pending.clear();
+}
+
+bool SoundMixer::SearchLeftRunning()
+{
+    return g_bSearchLeft.load();
 }
 
 Mix_Chunk* SoundMixer::Decode(const std::vector<std::uint8_t>& bytes, const char* path)
@@ -128,8 +186,18 @@ Mix_Chunk* SoundMixer::Decode(const std::vector<std::uint8_t>& bytes, const char
 
 void SoundMixer::Close()
 {
-    m_pending.clear();    // first: a device found now need not decode what is freed at once
-    FinishOpening(true);  // a search for a device that is still running is waited for
+    m_pending.clear();  // first: a device found now need not decode what is freed at once
+    int running = Search::kRunning;
+    if (m_device == EDevice::kOpening && m_pSearch->state.compare_exchange_strong(running, Search::kLeft)) {
+        // Still searching: a sound server that took the connection may never answer. The program
+        // ends without it, and nothing of SDL's is shut down beside it (SdlEngine::Shutdown).
+        m_opener.detach();
+        m_pSearch.reset();
+        m_device = EDevice::kNone;
+        g_bSearchLeft = true;
+        m_pLog->Printf("[I] Engine: the search for an audio device had not ended; it is not waited for");
+    }
+    FinishOpening(true);  // one that has ended is taken, and closed below
     if (m_device == EDevice::kOpen)
         Mix_HaltChannel(-1);
     for (auto* sounds : {&m_effects, &m_streams}) {

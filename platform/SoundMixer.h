@@ -10,13 +10,20 @@
 // up to 0.3 s. A window's mixer opens it on a thread of its own once the first picture is shown:
 // sounds loaded meanwhile are decoded when the device is there, and plays asked for before then
 // give no channel (the log says so once). Headless, SDL's dummy device opens at once.
+//
+// The search leaves stderr to the program: the sound libraries' own complaints where no card or
+// server answers (ALSA's, PulseAudio's) go where the libraries let a program send them, nowhere
+// (the failure reaches the log in one line), and nothing else of the process is silenced meanwhile. A search that does not come back (a sound server that takes the
+// connection and never answers) is not waited for when the mixer closes: the thread is left to
+// itself, touches nothing of the mixer's, and the program ends without waiting for it
+// (SoundMixer::SearchLeftRunning).
 #pragma once
 
 #include "platform/Engine.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +40,11 @@ public:
     // Takes the device once its thread is done (with `wait`, when it is); false while it is not.
     bool FinishOpening(bool wait);
     bool IsOpen() const { return m_device == EDevice::kOpen; }
+    // Frees every sound and closes the device; a search still running is left, not waited for.
     void Close();
+    // A search was left running by a Close in this process: SDL must not be shut down beside it,
+    // and the program ends without the destructors that run at exit.
+    static bool SearchLeftRunning();
 
     std::uint32_t Load(const char* path, bool stream);
     void Free(std::uint32_t sound, bool stream);
@@ -54,8 +65,9 @@ private:
         std::vector<std::uint8_t> bytes;
         bool stream = false;
     };
+    struct Search;  // what the search's thread shares with the mixer, owned by both
 
-    void OpenDevice();                         // on its thread; m_openFailure says why not
+    static void OpenDevice(const std::shared_ptr<Search>& search);  // on its thread
     void TakeDevice();
     Mix_Chunk* Decode(const std::vector<std::uint8_t>& bytes, const char* path);  // null: logged
     int ChannelOf(HChannel channel) const;     // -1 when stale or unknown
@@ -65,11 +77,9 @@ private:
     static constexpr int kStreamChannels = 4;  // channels 0..3; effects use the rest
     EngineLog* m_pLog = nullptr;
     EDevice m_device = EDevice::kNone;
-    bool m_bQuiet = false;                     // stderr silenced while SDL searches (a window's)
     std::thread m_opener;
-    std::atomic<bool> m_bOpenerDone{false};
-    bool m_bOpenerSucceeded = false;           // written by the thread before it is done
-    std::string m_openFailure;                 // the same
+    std::shared_ptr<Search> m_pSearch;         // while kOpening
+    bool m_bWindow = false;                    // a window's device, whose opening the log tells
     bool m_bToldEarlyPlay = false;
     std::map<std::uint32_t, Pending> m_pending;
     std::map<std::uint32_t, Mix_Chunk*> m_effects;   // a null chunk: loaded while muted

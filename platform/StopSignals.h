@@ -4,7 +4,10 @@
 // safely); the frame loop reads it and ends the program through its normal teardown, which saves
 // what the exit saves and releases the locks. The handlers that were in place come back when the
 // object goes, and the flag goes with the outermost one, so a process that runs the game twice
-// (tests) starts each run with a clear flag and sees no stop once no handler is in place.
+// (tests) starts each run with a clear flag and sees no stop once no handler is in place. The
+// signals are unblocked on the calling thread while it lives (a launcher may leave them blocked):
+// one that came before is taken at once. The program takes them before its libraries are set up
+// (TakeAtStart) and makes one first thing in main.
 #pragma once
 
 #include <memory>
@@ -17,6 +20,11 @@ public:
     CStopSignals& operator=(const CStopSignals&) = delete;
 
     static bool Received();  // one of the signals came while handlers are in place
+
+    // The handlers, for the rest of the process, at its very start (before the libraries' own
+    // set-up: the program calls it from its pre-initialisers): a stop from then on is kept for the
+    // first CStopSignals. Allocates nothing, and needs nothing of C++ set up.
+    static void TakeAtStart();
 
 private:
     struct Previous;

@@ -16,8 +16,11 @@ to be done again, such as [System] cnv, the first-run conversion that takes in c
 
 Every file is written as the game writes its own: a new temporary file beside it, made exclusively
 under a name no one else uses (a link standing at a name is never followed), then renamed over
-it. What can't be refreshed (a folder at a file's name, a configuration larger than the game
-reads) is left as it is and named in one line; the next build tries again.
+it. Each folder under FOLDER is opened as the game opens them, one name at a time and never
+through a link: a folder link there (sfx/sounds leading elsewhere) has nothing written, renamed or
+removed through it. What can't be refreshed (a folder at a file's name, a configuration larger
+than the game reads, a folder that is a link) is left as it is and named in one line; the next
+build tries again.
 """
 import argparse
 import hashlib
@@ -25,8 +28,8 @@ import json
 import os
 import re
 import stat
+import secrets
 import sys
-import tempfile
 
 
 def data_files(root):
@@ -62,34 +65,131 @@ class LeftAsItIs(Exception):
     """A file of the play folder that is not refreshed; the message names it and says why."""
 
 
-def replace_file(target, data, mode, times=None):
-    """Replaces target whole with data by a rename, so a link standing there is replaced, not
-    followed. The temporary file is new: mkstemp makes it exclusively (O_EXCL never follows a
-    link) under a name no one else uses."""
-    try:
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        fd, temporary = tempfile.mkstemp(prefix=os.path.basename(target) + '.refresh.', suffix='.tmp',
-                                         dir=os.path.dirname(target))
-    except OSError as error:
-        raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+class PlayFolder:
+    """The play folder's folders, each opened as the game opens them: one name at a time below the
+    play folder, never through a link. A link at a folder's name (sfx/sounds leading to another
+    folder) is not followed: nothing is written, renamed or removed through it, and its name is
+    given once. Missing folders are made where a file is to be written."""
+
+    def __init__(self, root):
+        self.root = root
+        self.opened = {}  # a folder's path under the play folder -> its descriptor
+
+    def close(self):
+        for fd in self.opened.values():
+            os.close(fd)
+        self.opened.clear()
+
+    def folder(self, rel, create):
+        """The descriptor of the folder rel ('' for the play folder itself); LeftAsItIs where it is
+        a link or no folder, or can't be opened or made; None where it is missing and not made."""
+        if rel in self.opened:
+            return self.opened[rel]
+        if rel == '':
+            try:
+                if create:
+                    os.makedirs(self.root, exist_ok=True)
+                fd = os.open(self.root, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+            except FileNotFoundError:
+                return None
+            except OSError as error:
+                raise LeftAsItIs(f'folder {self.root} is left as it is ({error.strerror})') from error
+            self.opened[rel] = fd
+            return fd
+        parent_rel, name = os.path.split(rel)
+        parent = self.folder(parent_rel, create)
+        if parent is None:
+            return None
+        path = os.path.join(self.root, rel)
+        flags = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+        for _ in range(2):
+            try:
+                fd = os.open(name, flags, dir_fd=parent)
+                break
+            except FileNotFoundError:
+                if not create:
+                    return None
+                try:
+                    os.mkdir(name, 0o777, dir_fd=parent)
+                except FileExistsError:
+                    pass  # made meanwhile: opened as it stands
+                except OSError as error:
+                    raise LeftAsItIs(f'folder {path} can\'t be made ({error.strerror})') from error
+            except OSError as error:
+                try:
+                    st = os.lstat(name, dir_fd=parent)
+                except OSError:
+                    st = None
+                if st is not None and stat.S_ISLNK(st.st_mode):
+                    raise LeftAsItIs(f'folder {path} is a link; nothing is written or removed through it') from error
+                if st is not None and not stat.S_ISDIR(st.st_mode):
+                    raise LeftAsItIs(f'{path} is not a folder; nothing under it is refreshed') from error
+                raise LeftAsItIs(f'folder {path} is left as it is ({error.strerror})') from error
+        else:
+            raise LeftAsItIs(f'folder {path} keeps being removed')
+        self.opened[rel] = fd
+        return fd
+
+
+def replace_at(folder, name, data, mode, times=None, shown=None):
+    """Replaces the file `name` of the open folder whole with data by a rename, so a link standing
+    there is replaced, not followed. The temporary file is new: made exclusively (O_EXCL never
+    follows a link) under a random name no one else uses, in the same folder."""
+    shown = shown or name
+    for _ in range(100):
+        temporary = f'{name}.refresh.{secrets.token_hex(8)}.tmp'
+        try:
+            fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600,
+                         dir_fd=folder)
+            break
+        except FileExistsError:
+            continue
+        except OSError as error:
+            raise LeftAsItIs(f'{shown} is left as it is ({error.strerror})') from error
+    else:
+        raise LeftAsItIs(f'{shown} is left as it is (no temporary name is free beside it)')
     try:
         with os.fdopen(fd, 'wb') as f:
             f.write(data)
             os.fchmod(f.fileno(), mode)
             if times is not None:
                 os.utime(f.fileno(), ns=times)
-        os.replace(temporary, target)
+        os.replace(temporary, name, src_dir_fd=folder, dst_dir_fd=folder)
     except OSError as error:
-        os.unlink(temporary)
+        try:
+            os.unlink(temporary, dir_fd=folder)
+        except OSError:
+            pass
+        raise LeftAsItIs(f'{shown} is left as it is ({error.strerror})') from error
+
+
+def replace_file(target, data, mode, times=None):
+    """replace_at for a path of its own (the state file), its folder opened as it is named."""
+    folder = os.path.dirname(target) or '.'
+    try:
+        os.makedirs(folder, exist_ok=True)
+        fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    except OSError as error:
         raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+    try:
+        replace_at(fd, os.path.basename(target), data, mode, times, target)
+    finally:
+        os.close(fd)
 
 
-def copy_in(source, target):
-    """Copies one file over target with its mode and times."""
+def read_source(source):
     with open(source, 'rb') as f:
         data = f.read()
         st = os.fstat(f.fileno())
-    replace_file(target, data, stat.S_IMODE(st.st_mode), (st.st_atime_ns, st.st_mtime_ns))
+    return data, st
+
+
+def copy_in(source, play, rel):
+    """Copies one file of the set over its place in the play folder, with its mode and times."""
+    data, st = read_source(source)
+    folder = play.folder(os.path.dirname(rel), create=True)
+    replace_at(folder, os.path.basename(rel), data, stat.S_IMODE(st.st_mode), (st.st_atime_ns, st.st_mtime_ns),
+               os.path.join(play.root, rel))
 
 
 CONFIG = 'config.ini'
@@ -162,37 +262,52 @@ def merge_config(shipped, kept):
     return ''.join(pieces).encode('latin-1')
 
 
-def read_kept_config(target):
+def read_kept_config(folder, name, shown):
     """The player's configuration and its mode, or None where there is none of theirs: nothing, or a
     link (replaced by the set's, never read through). Anything else that is no file is left."""
     try:
-        fd = os.open(target, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC)
+        fd = os.open(name, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC, dir_fd=folder)
     except FileNotFoundError:
         return None
     except OSError as error:
-        if os.path.islink(target):
-            return None
-        raise LeftAsItIs(f'{target} is left as it is ({error.strerror})') from error
+        try:
+            if stat.S_ISLNK(os.lstat(name, dir_fd=folder).st_mode):
+                return None
+        except OSError:
+            pass
+        raise LeftAsItIs(f'{shown} is left as it is ({error.strerror})') from error
     st = os.fstat(fd)
     why = ('is a folder, not a file' if stat.S_ISDIR(st.st_mode) else
            'is not a regular file' if not stat.S_ISREG(st.st_mode) else
            f'is larger than the {MAX_CONFIG_BYTES >> 20} MB the game reads' if st.st_size > MAX_CONFIG_BYTES else None)
     if why is not None:
         os.close(fd)
-        raise LeftAsItIs(f'{target} {why}; it is left as it is')
+        raise LeftAsItIs(f'{shown} {why}; it is left as it is')
     with os.fdopen(fd, 'rb') as f:
         return f.read(MAX_CONFIG_BYTES + 1), stat.S_IMODE(st.st_mode)
 
 
-def refresh_config(source, target):
+def refresh_config(source, play, rel):
     """Merges the set's configuration into the player's, or copies it where there is none of theirs."""
-    kept = read_kept_config(target)
+    folder = play.folder(os.path.dirname(rel), create=True)
+    name, shown = os.path.basename(rel), os.path.join(play.root, rel)
+    kept = read_kept_config(folder, name, shown)
     if kept is None:
-        copy_in(source, target)
+        copy_in(source, play, rel)
         return
-    with open(source, 'rb') as f:
-        shipped = f.read()
-    replace_file(target, merge_config(shipped, kept[0]), kept[1])
+    shipped, _ = read_source(source)
+    replace_at(folder, name, merge_config(shipped, kept[0]), kept[1], shown=shown)
+
+
+def remove_old(play, rel):
+    """Removes a file an earlier refresh brought, in its folder as opened: never through a link."""
+    folder = play.folder(os.path.dirname(rel), create=False)
+    if folder is None:
+        return
+    try:
+        os.remove(os.path.basename(rel), dir_fd=folder)
+    except OSError:
+        pass  # gone already, or the player's to keep
 
 
 def main():
@@ -210,21 +325,32 @@ def main():
     state = read_state(args.state)
     if state.get('fingerprint') == mark and os.path.isfile(os.path.join(args.play, 'sol_max.ini')):
         return 0
-    left = 0
-    for rel in files:
-        refresh = refresh_config if rel == CONFIG else copy_in
-        try:
-            refresh(os.path.join(args.data, rel), os.path.join(args.play, rel))
-        except LeftAsItIs as reason:
+    play = PlayFolder(args.play)
+    reasons = []  # each named once: a folder that is a link stands for every file under it
+
+    def leave(reason):
+        if str(reason) not in reasons:
+            reasons.append(str(reason))
             print(f'refresh_play_folder: {reason}', file=sys.stderr)
-            left += 1
-    kept = set(files)
-    for rel in state.get('files', []):
-        if isinstance(rel, str) and rel not in kept and not os.path.isabs(rel) and '..' not in rel.split(os.sep):
+
+    try:
+        for rel in files:
+            refresh = refresh_config if rel == CONFIG else copy_in
             try:
-                os.remove(os.path.join(args.play, rel))
-            except OSError:
-                pass
+                refresh(os.path.join(args.data, rel), play, rel)
+            except LeftAsItIs as reason:
+                leave(reason)
+        kept = set(files)
+        for rel in state.get('files', []):
+            if (isinstance(rel, str) and rel not in kept and not os.path.isabs(rel) and os.path.normpath(rel) == rel
+                    and '..' not in rel.split(os.sep)):
+                try:
+                    remove_old(play, rel)
+                except LeftAsItIs as reason:
+                    leave(reason)
+    finally:
+        play.close()
+    left = len(reasons)
     if left:
         return 0  # not noted as done: the next build tries again
     state_text = json.dumps({'fingerprint': mark, 'files': files}).encode('utf-8')

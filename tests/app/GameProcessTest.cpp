@@ -643,8 +643,9 @@ TEST_F(GameProcessTest, TheFolderLockKeepsOutOnlyASecondCopy)
         {"no locks on this file system", false, -1, rw, 0, noLocksLine + "\n"},
         {"the owner's lock file, readable by all", true, 0, rw, 0, readOnlyLine},
         {"an older lock file private to the owner", true, 0600, rw, 0, readOnlyLine},
+        // Root's, as a first start under sudo leaves it: whose it is is said, as for the stores.
         {"a folder this user may write, with a lock it may not open", true, 0600, fs::perms::all, 1,
-         "Palmora can't take its lock " + lockFile + " (Permission denied)\n"},
+         "Palmora can't take its lock " + lockFile + " (Permission denied; it belongs to root)\n"},
         {"no lock file", true, -1, rw, 0, readOnlyLine},
     };
     for (const auto& c : cases) {

@@ -3,7 +3,8 @@
 // The game program itself on the X display (CI runs the tests under Xvfb at 1024x768, with no
 // window manager and no sound device): full screen as a player starts it (as `make play` does),
 // up to the main menu with the first start's new-player window, a second start, and the stop
-// signals that end it on the menu and in a level.
+// signals that end it on the menu, in a level, in its first milliseconds and while a sound server
+// never answers.
 #include "app/GameMain.h"
 #include "platform/FileSystem.h"
 #include "platform/ImageCodec.h"
@@ -11,6 +12,8 @@
 #include "progress/CProfileStore.h"
 #include "support/GameProcess.h"
 #include "support/HeadlessEngine.h"
+#include "support/LoadAllowance.h"
+#include "support/SilentSoundServer.h"
 #include "support/TempPath.h"
 #include "support/XDisplayHold.h"
 #include "support/XPointer.h"
@@ -23,7 +26,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,6 +125,27 @@ void KeepShot(const XScreenShot& shot, const char* name)
     for (std::size_t i = 0; i < argb.size(); ++i)
         argb[i] = 0xFF000000u | shot.rgb[i];
     EXPECT_TRUE(image_codec::WritePng(std::string(dir) + "/" + name + ".png", shot.width, shot.height, argb.data()));
+}
+
+// Whether the process has a handler of its own for the signal yet (SigCgt in /proc/PID/status).
+bool Catches(pid_t pid, int signal)
+{
+    std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// A fresh copy of the bundled data set in a folder of the test's, with a runtime folder beside it.
+fs::path GameRoot(const char* name)
+{
+    const fs::path root = fs::path(UniqueTempPath(name));
+    fs::remove_all(root);
+    fs::create_directories(root / "run");
+    fs::copy(BundledDataFolder(), root / "game", fs::copy_options::recursive);
+    return root;
 }
 
 }  // namespace
@@ -230,6 +257,113 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
     }
     EXPECT_EQ(ReadText(root / "game.err"), "");
     fs_layer::SetRootFolder(fs_layer::DefaultRootFolder());
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+
+// SIGTERM in the game's first milliseconds, in a window and headless, ends it with 0 and nothing
+// on stderr, wherever its start stands (the command line, the locks, the display, the conversion,
+// the script's compile): the program takes the signals first. Only the system's loading of the
+// program comes before that, and a busy machine may stretch it past the moment: the signal then
+// goes as soon as the program's handler is in place, so that the load decides nothing here. At
+// 0 ms the signal is sent at once to a program started with it blocked (a launcher that holds
+// signals back): pending from before its first step, it ends it with 0 too.
+TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
+{
+    const char* display = std::getenv("DISPLAY");
+    const bool windows = display != nullptr && display[0] != '\0';
+    XDisplayHold hold;
+    if (windows) {
+        ASSERT_TRUE(hold.Open()) << "the X display takes no connection";
+    }
+    const fs::path root = GameRoot("palmora-game-window-early");
+    for (const bool window : {false, true}) {
+        for (const int ms : {0, 10, 20, 30, 40, 50}) {
+            if (window && !windows)
+                continue;
+            SCOPED_TRACE(std::string(window ? "in a window" : "headless") + ", SIGTERM at " + std::to_string(ms) + " ms");
+            std::vector<std::string> args = {"--root", (root / "game").string()};
+            if (!window)
+                args.insert(args.begin(), "--headless");
+            GameProcess game;
+            if (ms == 0)
+                game.blocked = {SIGTERM};
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(game.Start(args, (root / "run").string(), "/dev/null", (root / "early.err").string()));
+            const auto since = [&] {
+                return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            };
+            std::chrono::microseconds caught{-1};
+            while (ms > 0 && (since() < std::chrono::milliseconds(ms) || caught.count() < 0) && since() < std::chrono::minutes(1)) {
+                if (caught.count() < 0 && Catches(game.Pid(), SIGTERM))
+                    caught = since();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            EXPECT_TRUE(ms == 0 || caught.count() >= 0) << "no handler of its own within a minute";
+            const auto sent = since();
+            ASSERT_TRUE(game.Signal(SIGTERM));
+            EXPECT_EQ(game.Wait(std::chrono::seconds(120)), 0)
+                << "the handler was in place at " << caught.count() / 1000.0 << " ms, the signal went at "
+                << sent.count() / 1000.0 << " ms";
+            std::printf("%s: handler at %.1f ms, SIGTERM at %.1f ms, ended with 0\n", window ? "window" : "headless",
+                        caught.count() / 1000.0, sent.count() / 1000.0);
+            EXPECT_EQ(ReadText(root / "early.err"), "");
+            CSingleInstance lock(kGameTitle, (root / "game").string());
+            EXPECT_TRUE(lock.Acquire()) << "the data folder's lock is released";
+        }
+    }
+    if (!windows)
+        GTEST_SKIP() << "no X display: the stops in a window did not run";
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+
+// A sound server that takes the connection and never answers (a hung daemon) holds the window's
+// search for a sound device in its connect for some 25 s. The game plays on meanwhile, muted, and
+// SIGTERM ends it as promptly as ever, with 0 and the exit's saves: its end does not wait for a
+// device still opening.
+TEST(GameWindow, ASoundServerThatNeverAnswersKeepsNeitherTheGameNorItsEndWaiting)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        GTEST_SKIP() << "no X display";
+    XDisplayHold hold;
+    ASSERT_TRUE(hold.Open()) << "the X display takes no connection";
+    const fs::path root = GameRoot("palmora-game-window-sound");
+    CSilentSoundServer server;
+    ASSERT_TRUE(server.Listen((root / "pulse.sock").string()));
+
+    GameProcess game;
+    game.runner = {"env", "PULSE_SERVER=" + server.PulseServer()};
+    ASSERT_TRUE(StartGame(game, root / "game", root / "game.err"));
+    if (!game.WaitUntil([&] { return server.Connected(); }, std::chrono::seconds(600))) {
+        const std::string log = ReadText(root / "game" / "Palmora.log");
+        ASSERT_NE(log.find("Engine: "), std::string::npos) << log;
+        GTEST_SKIP() << "the search for a sound device did not try the PulseAudio server";
+    }
+    XScreenShot shot;
+    bool menu = false;
+    for (int attempt = 0; attempt < 480 && !menu && game.Wait(std::chrono::milliseconds(0)) == -1; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        menu = MainMenuShown(shot);
+    }
+    EXPECT_TRUE(menu) << "the main menu with the new-player window, while the search still waits";
+    EXPECT_TRUE(server.Connected());
+    const std::string before = ReadText(root / "game" / "Palmora.log");
+    EXPECT_TRUE(before.find("[W] Engine: no audio device") == std::string::npos &&
+                before.find("[I] Engine: audio device open") == std::string::npos)
+        << "the search is still waiting:\n" << before;
+
+    const GameProcess::StopCost stop = game.StopWith(SIGTERM, std::chrono::seconds(60));
+    EXPECT_EQ(stop.code, 0);
+    EXPECT_LT(stop.wall.count(), ClockAllowance(std::chrono::milliseconds(3000)).count()) << "ms from the signal to the end";
+    EXPECT_TRUE(fs::exists(root / "game" / "data" / "hiscores.dat")) << "saved as the exit saves";
+    const std::string log = ReadText(root / "game" / "Palmora.log");
+    EXPECT_NE(log.find("[I] Engine: the search for an audio device had not ended; it is not waited for"), std::string::npos)
+        << log;
+    EXPECT_EQ(ReadText(root / "game.err"), "");
+    CSingleInstance lock(kGameTitle, (root / "game").string());
+    EXPECT_TRUE(lock.Acquire()) << "the data folder's lock is released";
     std::error_code error;
     fs::remove_all(root, error);
 }

@@ -521,7 +521,11 @@ TEST_F(SharedFolderTest, NamesSwappedUnderTheGameOpenNothingButARegularFile)
         EXPECT_EQ(RunAs(kVictim, {"--frames", "1"}), hidden ? 1 : 0);
         const std::string err = ReadText(Err("member")), why = "Can't load AngelScript file effects/effects.as: /proc "
                                                                   "is not mounted, and the folder is one others may change\n";
-        EXPECT_EQ(err.size() >= why.size() && err.compare(err.size() - why.size(), why.size(), why) == 0, hidden) << err;
+        if (hidden) {
+            EXPECT_EQ(err, why) << "the one line, and no lock warning before it: the log has that";
+        } else {
+            EXPECT_EQ(err, "");
+        }
         const std::string log = ReadText(m_root + "/Palmora.log");
         EXPECT_NE(log.find("COMPILE DATE"), std::string::npos);
         // Without /proc his file in his folder, which others may change, is not opened: that is why.

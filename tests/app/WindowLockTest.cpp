@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +96,19 @@ protected:
                               seconds(600));
     }
 
+    // Its log once the window's search for a sound device has ended, found or not (CI has no sound
+    // card): what the sound libraries might say on stderr is said by then.
+    bool WaitForTheSound(GameProcess& game)
+    {
+        return game.WaitUntil(
+            [&] {
+                const std::string log = ReadText(m_root + "/Palmora.log");
+                return log.find("[W] Engine: no audio device") != std::string::npos ||
+                       log.find("[I] Engine: audio device open") != std::string::npos;
+            },
+            seconds(600));
+    }
+
     std::string HomeLock() const { return m_root + "/homes/" + kVictim + "/.cache/palmora/Palmora.lock"; }
 
     XDisplayHold m_hold;  // the server does not start over between the games
@@ -107,7 +121,9 @@ protected:
 // another's (/tmp/palmora-<uid>, then /tmp/Palmora.lock) keeps nothing from starting: a lock he
 // holds there, a link he leaves there. The lock is in the victim's home, a folder of hers alone,
 // where it keeps her second window out; without a home of hers she plays and is told that a
-// second window is not kept out.
+// second window is not kept out. Each game runs until its search for a sound device has ended:
+// stderr holds the program's lines alone, none of the sound libraries' (ALSA's where no card is,
+// PulseAudio's where she has no home).
 TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
 {
     const std::string squat = "$OTHER mkdir /tmp/palmora-" + std::to_string(Uid(kVictim)) + "\n";
@@ -146,13 +162,16 @@ TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
             EXPECT_EQ(ReadText(Err("second")), "Palmora is already running (its lock is /home/" + std::string(kVictim) +
                                                    "/.cache/palmora/Palmora.lock)\n");
         }
+        ASSERT_TRUE(WaitForTheSound(game)) << ReadText(Err("window"));
         const GameProcess::StopCost stop = game.StopWith(SIGTERM, seconds(600));
         EXPECT_EQ(stop.code, 0);
         const std::string err = ReadText(Err("window"));
-        if (c.err.empty())
+        if (c.err.empty()) {
             EXPECT_EQ(err, "");
-        else
+        } else {
             EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "that line alone:\n" << err;
+        }
         EXPECT_EQ(err.find("a second window of the game will not be kept out") == std::string::npos, c.home) << err;
     }
     fs::remove(Out("window"));

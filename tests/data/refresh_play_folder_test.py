@@ -95,6 +95,41 @@ for make, why in ((lambda: None, 'is larger than the 64 MB the game reads'),
     expect(f'{why}: the rest came in', read(os.path.join(play, 'gfx', 'card.png')) == why.encode())
 expect('the folder is as it was', os.path.isdir(config) and not os.listdir(config))
 
+# A folder of the play folder that is a link (sfx/sounds leading to a folder of the player's) is
+# not followed: nothing is made, written, renamed or removed in what it leads to, it is named in
+# one line at each build, and the rest comes in.
+os.rmdir(config)
+for rel in ('a.ogg', 'b.ogg', 'old.ogg'):
+    write(os.path.join(data, 'sfx', 'sounds', rel), b'set ' + rel.encode())
+refresh()
+mine = os.path.join(root, 'her sounds')
+write(os.path.join(mine, 'a.ogg'), b'hers')
+write(os.path.join(mine, 'old.ogg'), b'hers too')
+shutil.rmtree(os.path.join(play, 'sfx', 'sounds'))
+os.symlink(mine, os.path.join(play, 'sfx', 'sounds'))
+os.remove(os.path.join(data, 'sfx', 'sounds', 'old.ogg'))  # an older set listed it
+write(os.path.join(data, 'sfx', 'sounds', 'a.ogg'), b'set a, changed')
+write(os.path.join(data, 'gfx', 'card.png'), b'beside the link')
+for build in (1, 2):
+    refresh(f'refresh_play_folder: folder {os.path.join(play, "sfx", "sounds")} is a link; '
+            'nothing is written or removed through it\n')
+    expect('her folder is as it was', sorted(os.listdir(mine)) == ['a.ogg', 'old.ogg'] and
+           read(os.path.join(mine, 'a.ogg')) == b'hers' and read(os.path.join(mine, 'old.ogg')) == b'hers too',
+           sorted(os.listdir(mine)))
+    expect('the rest came in beside the link', read(os.path.join(play, 'gfx', 'card.png')) == b'beside the link')
+# A link at a folder higher up, to a folder holding one of the same name: nothing below it is reached.
+os.remove(os.path.join(play, 'sfx', 'sounds'))
+elsewhere_sfx = os.path.join(root, 'her sfx')
+write(os.path.join(elsewhere_sfx, 'sounds', 'a.ogg'), b'hers')
+shutil.rmtree(os.path.join(play, 'sfx'))
+os.symlink(elsewhere_sfx, os.path.join(play, 'sfx'))
+refresh(f'refresh_play_folder: folder {os.path.join(play, "sfx")} is a link; nothing is written or removed through it\n')
+expect('what the higher link leads to is as it was', os.listdir(os.path.join(elsewhere_sfx, 'sounds')) == ['a.ogg'] and
+       read(os.path.join(elsewhere_sfx, 'sounds', 'a.ogg')) == b'hers')
+os.remove(os.path.join(play, 'sfx'))
+refresh()
+expect('once the link is gone the sounds come in', sorted(os.listdir(os.path.join(play, 'sfx', 'sounds'))) == ['a.ogg', 'b.ogg'])
+
 shutil.rmtree(root)
 print('refresh_play_folder: ' + ('FAILED' if failures else 'all checks passed'))
 sys.exit(1 if failures else 0)

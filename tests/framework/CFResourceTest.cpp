@@ -307,7 +307,9 @@ TEST_F(CFResourceTest, ATextThatDoesNotCompileIsRefusedWithItsReasonAndLeavesCac
         SCOPED_TRACE(c.what);
         if (kSanitized && c.memoryBytes < (std::size_t{1024} << 20))
             continue;  // the sanitizers' allocator reserves its memory up front, where a bound of the address space can't see it
-        CFResource::SetCompileLimits(c.cpu, c.memoryBytes);
+        // The clock's bound is long: a shared processor stretches the compile's 0.2 s of its own
+        // work far beyond 12 times that on the clock, and the processor time alone is tested here.
+        CFResource::SetCompileLimits(c.cpu, c.memoryBytes, std::chrono::minutes(10));
         m_fake->logLines.clear();
         auto res = Load(c.text);
         EXPECT_EQ(res->GetModuleCount(), 0);

@@ -362,12 +362,14 @@ TEST(HostileGif, TheFramesLetThroughAreTheFirstOnes)
 TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleThreadsKeepIsBooked)
 {
     // Eight threads at once: three decode the worst small JPEG-2000 file, five a 46 KB GIF whose 6500 x 6500
-    // screen turns to colour (about 250 MB booked); then each keeps frame 5 of an animation whose
-    // 2000 x 2000 screen turns to colour at frame 1, idles and ends. Each check its own status.
-    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k")), large = EmptyFrames(6500, 1, 1, 2, 23000, 0, 3);
+    // screen turns to colour (about 250 MB booked); then, once all are done with those, each keeps
+    // frame 5 of an animation whose 2000 x 2000 screen turns to colour at frame 1, idles and ends.
+    // Each check its own status. (A frame kept while another thread's large decode still waited
+    // could rightly be given up for it: the kept frames are counted only where none waits.)
+    const Bytes j2k = ReadBytesOf(ImageDataPath("worst_small.j2k")), largeGif = EmptyFrames(6500, 1, 1, 2, 23000, 0, 3);
     const Bytes gif = EmptyFrames(2000, 50, 50, 9, 0, 0);
     const RunCost cost = RunBounded([&] {
-        std::atomic<int> ready{0}, failed{0};
+        std::atomic<int> ready{0}, failed{0}, large{0};
         std::atomic<bool> end{false}, decoded{false};
         std::vector<std::thread> pool;
         for (int t = 0; t < 8; ++t) {
@@ -375,8 +377,10 @@ TEST(HostileGif, DecodesSideBySideStayWithinTheOneBoundOfTheProcessAndWhatIdleTh
                 for (++ready; ready < 8;)
                     std::this_thread::yield();
 #ifndef SOL_TEST_SANITIZED  // whose allocator holds on to what is freed: 2.2 GB
-                failed += (t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(large, 1)) ? 0 : 1;
+                failed += (t < 3 ? DecodesJpeg2000(j2k) : DecodesGif(largeGif, 1)) ? 0 : 1;
 #endif
+                for (++large; large < 8;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 for (int frame = 0; frame <= 5; ++frame)
                     failed += DecodesGif(gif, frame) ? 0 : 1;
                 for (++ready; !end;)

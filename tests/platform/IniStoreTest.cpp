@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +179,30 @@ TEST_F(IniFileOnDisk, ARelativeRootFolderWorksAsAnAbsoluteOne)
     EXPECT_EQ(again.GetInt("System", "cnv", 1), 0);
     std::filesystem::current_path(before);
     EXPECT_EQ(Read(), "[System]\ncnv=0\n");
+}
+
+std::vector<std::string> g_notices;
+
+// Another user's link at the level file's name, leading to a file of a third user's, is not read;
+// the one line that says so names the file as the game does, as every other such line does, not
+// by the folder it stands in on this machine.
+TEST_F(IniFileOnDisk, ALinkThatIsNotReadIsToldByTheGamePath)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    const std::string target = m_root + "/theirs.ini";
+    std::ofstream(target) << "[Solitaire1]\nlevel_name=Theirs\n";
+    ASSERT_EQ(::chown(target.c_str(), 1234, 1234), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (m_root + "/sol_max.ini").c_str()), 0);
+    ASSERT_EQ(::lchown((m_root + "/sol_max.ini").c_str(), 65534, 65534), 0);
+    g_notices.clear();
+    fs_layer::SetNoticeLog([](const char* line) { g_notices.push_back(line); });
+    IniStore levels;
+    levels.SetFile("sol_max.ini");
+    EXPECT_EQ(levels.GetString("Solitaire1", "level_name", "none"), "none");
+    fs_layer::SetNoticeLog(nullptr);
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0], "[W] File sol_max.ini: a link of user 65534 leads to no file of theirs; it is not read");
 }
 
 }  // namespace

@@ -1,10 +1,24 @@
-// Sound through the headless engine (SDL's dummy audio device plays in real time, unheard).
+// Sound through the headless engine (SDL's dummy audio device plays in real time, unheard), and a
+// window's mixer searching for a real device in a child process of its own.
 #include "platform/EngineLog.h"
 #include "platform/SoundMixer.h"
+#include "support/BoundedRun.h"
 #include "support/HeadlessEngine.h"
+#include "support/SilentSoundServer.h"
+#include "support/TempPath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +179,99 @@ TEST_F(MutedSound, AMixerWhoseDeviceOpensLaterPlaysWhatWasLoadedBefore)
     ASSERT_TRUE(mixer.FinishOpening(true) && mixer.IsOpen());
     EXPECT_TRUE(mixer.IsPlaying(mixer.Play(click, false, 100, 0, false)));
     EXPECT_EQ(mixer.Play(freed, true, 100, 0, false), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A window's mixer (no dummy device) in a child process of its own, with stderr in a file: what
+// the search for a device leaves there, and the process as the search leaves it, stay the child's.
+class WindowMixer : public ::testing::Test {
+protected:
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+// The search for a device (here: no sound card, or whatever this machine has) leaves stderr to the
+// program: the sound libraries' complaints (ALSA's eight lines where no card answers) do not reach
+// it, and every line the program writes there meanwhile does, in its order.
+TEST_F(WindowMixer, TheSearchForADeviceLeavesStderrToTheProgram)
+{
+    const std::string errors = UniqueTempPath("search.err");
+    const RunCost cost = RunBounded([&] {
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0 || ::dup2(file, STDERR_FILENO) < 0)
+            return 10;
+        EngineLog log;
+        SoundMixer mixer;
+        mixer.PrepareOpen(false, false, log);
+        mixer.StartOpening();
+        int written = 0;
+        do {  // the program's own lines, while the search runs
+            std::fprintf(stderr, "line %d\n", written++);
+            ::usleep(200);
+        } while (!mixer.FinishOpening(false));
+        std::fprintf(stderr, "line %d\n", written++);
+        mixer.Close();
+        std::fprintf(stderr, "written %d\n", written);
+        return SoundMixer::SearchLeftRunning() ? 11 : 0;
+    });
+    ASSERT_TRUE(cost.exited);
+    EXPECT_EQ(cost.status, 0);
+    std::istringstream lines(ReadAll(errors));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("written ", 0) == 0) {
+            EXPECT_EQ(line, "written " + std::to_string(count));
+            continue;
+        }
+        EXPECT_EQ(line, "line " + std::to_string(count)) << "a line of the sound libraries, or one of ours lost";
+        ++count;
+    }
+    EXPECT_GE(count, 2);
+}
+
+// A sound server that takes the connection and never answers holds the search in its connect
+// (some 25 s): closing the mixer does not wait for it, and says so to whoever ends the program.
+TEST_F(WindowMixer, ASearchThatDoesNotComeBackIsNotWaitedFor)
+{
+    const std::string socket = UniqueTempPath("pulse.sock");
+    const RunCost cost = RunBounded([&] {
+        CSilentSoundServer server;
+        if (!server.Listen(socket))
+            return 10;
+        ::setenv("PULSE_SERVER", server.PulseServer().c_str(), 1);
+        EngineLog log;
+        SoundMixer mixer;
+        mixer.PrepareOpen(false, false, log);
+        mixer.StartOpening();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server.Connected()) {
+            if (mixer.FinishOpening(false) || std::chrono::steady_clock::now() > until)
+                return 20;  // the search ended without the server: no PulseAudio client here
+            ::usleep(1000);
+        }
+        const double before = ThreadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        mixer.Close();
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (!SoundMixer::SearchLeftRunning())
+            return 11;
+        // Nothing is waited for: a moment of processor time, and far less than a second on the
+        // clock even on a busy machine.
+        if (ThreadSeconds() - before > 0.1 || took > ClockAllowance(std::chrono::milliseconds(1000)))
+            return 12;
+        return 0;
+    });
+    ASSERT_TRUE(cost.exited);
+    if (cost.status == 20)
+        GTEST_SKIP() << "the search for a device did not try the PulseAudio server";
+    EXPECT_EQ(cost.status, 0) << "10: no socket, 11: waited for, 12: took long";
 }
 
 }  // namespace

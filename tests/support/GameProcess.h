@@ -96,7 +96,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int result = ::posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t mask;
+        sigemptyset(&mask);
+        for (const int number : blocked)
+            sigaddset(&mask, number);
+        posix_spawnattr_setsigmask(&attributes, &mask);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        const int result = ::posix_spawnp(&m_pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
         m_bEnded = false;
@@ -173,6 +182,7 @@ public:
     std::chrono::microseconds CpuTime() const { return m_bEnded ? m_cpuAtEnd : ProcCpuTime(m_pid, true); }
 
     std::vector<std::string> runner;  // the command that runs the program, e.g. {"setpriv", ...}
+    std::vector<int> blocked;         // signals blocked when it starts (as a launcher may leave them)
     std::string program;              // the program's copy to run, where not Program()
 
     // A copy of the program in `folder` (made where missing) that every user may run, for runs as

@@ -189,7 +189,7 @@ CSpawnPlan::~CSpawnPlan()
 bool CSpawnPlan::Connect(int fd, int to)
 {
     return m_bReady && (fd < 0 || posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0) &&
-           posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0;
+           posix_spawn_file_actions_addclosefrom_np(&m_actions, std::max(3, to + 1)) == 0;
 }
 
 int CSpawnPlan::Spawn(pid_t& pid) const

@@ -57,8 +57,8 @@ public:
     CSpawnPlan& operator=(const CSpawnPlan&) = delete;
 
     bool Ready() const { return m_bReady; }
-    // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0), and no other of
-    // the keeper's, whether marked close-on-exec or not.
+    // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0; `to` may be the
+    // next number up), and no other of the starter's, whether marked close-on-exec or not.
     bool Connect(int fd, int to);
     // 0, or the errno value of a program that could not start.
     int Spawn(pid_t& pid) const;

@@ -12,15 +12,12 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -161,54 +158,6 @@ std::string KeeperPath()
     return beside;
 }
 
-// The keeper's attributes: out of the host's process group (a terminal's Ctrl-C to the host leaves
-// it), every signal at its default and none blocked.
-class CKeeperSpawn {
-public:
-    explicit CKeeperSpawn(int channel)
-    {
-        m_bAttributes = posix_spawnattr_init(&m_attributes) == 0;
-        m_bActions = posix_spawn_file_actions_init(&m_actions) == 0;
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        m_bReady = m_bAttributes && m_bActions &&
-                   posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP) == 0 &&
-                   posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setsigmask(&m_attributes, &none) == 0 &&
-                   posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
-                   posix_spawn_file_actions_adddup2(&m_actions, channel, child_keeper::kChannel) == 0 &&
-                   posix_spawn_file_actions_addclosefrom_np(&m_actions, child_keeper::kChannel + 1) == 0;
-    }
-    ~CKeeperSpawn()
-    {
-        if (m_bActions)
-            posix_spawn_file_actions_destroy(&m_actions);
-        if (m_bAttributes)
-            posix_spawnattr_destroy(&m_attributes);
-    }
-    CKeeperSpawn(const CKeeperSpawn&) = delete;
-    CKeeperSpawn& operator=(const CKeeperSpawn&) = delete;
-
-    // 0, or the errno value of a keeper that could not start.
-    int Spawn(const std::string& keeper, const std::vector<std::string>& args, pid_t& pid) const
-    {
-        if (!m_bReady)
-            return ENOMEM;
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        return posix_spawn(&pid, keeper.c_str(), &m_actions, &m_attributes, argv.data(), environ);
-    }
-
-private:
-    posix_spawnattr_t m_attributes{};
-    posix_spawn_file_actions_t m_actions{};
-    bool m_bAttributes = false;
-    bool m_bActions = false;
-    bool m_bReady = false;
-};
-
 void CloseIfOpen(int& fd)
 {
     if (fd >= 0)
@@ -328,7 +277,12 @@ CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keepe
     m_bPinned = DefaultChildSignal();
     m_bReaped = false;
     pid_t pid = -1;
-    const int error = theirs < 0 ? errno : CKeeperSpawn(theirs).Spawn(keeper, argv, pid);
+    // The keeper is started as the programs it keeps are (a group of its own, signals at their
+    // defaults), with its end of the channel at its number.
+    child_keeper::CSpawnPlan plan(keeper, std::vector<std::string>(argv.begin() + 1, argv.end()), false);
+    const int error = theirs < 0                                  ? errno
+                      : !plan.Connect(theirs, child_keeper::kChannel) ? ENOMEM
+                                                                  : plan.Spawn(pid);
     CloseIfOpen(theirs);
     if (error != 0) {
         close(sockets[0]);

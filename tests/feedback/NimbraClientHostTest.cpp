@@ -40,6 +40,7 @@ struct HostDialogState {
     }
     static std::int32_t ConfirmCancel(void* c) { return static_cast<HostDialogState*>(c)->cancelAnswer; }
     static void ProgressOpen(void* c, const char16_t*, const char16_t*) { ++static_cast<HostDialogState*>(c)->opened; }
+    static void ProgressUpdate(void*, const char16_t*, const char16_t*, double, std::int32_t, std::int32_t) {}
     static void ProgressClose(void* c) { ++static_cast<HostDialogState*>(c)->closed; }
     static std::int32_t CancelRequested(void* c)
     {
@@ -54,6 +55,9 @@ struct HostDialogState {
         h.AskConsent = &AskConsent;
         h.ConfirmCancel = &ConfirmCancel;
         h.ProgressOpen = &ProgressOpen;
+        // Left null, the window's lines would go to the library's own: a zenity on the X display
+        // that the suite shares, over the windows of the tests that hold it.
+        h.ProgressUpdate = &ProgressUpdate;
         h.ProgressClose = &ProgressClose;
         h.ProgressCancelRequested = &CancelRequested;
         return h;

@@ -364,3 +364,39 @@ TEST_F(RealWindow, AWindowResizedFromOutsideShowsItsWholeViewAtTheNewSize)
         EXPECT_EQ(stray, 0u) << "pixels of an earlier picture";
     }
 }
+
+// The screen as the checks above read it. xwd dumps this screen at 32 bits a pixel, but once a
+// window of another visual is on it (a GTK dialog), it packs 24-bit pixels in rows as long as
+// 32-bit ones: read at the rows' length, the picture came out squeezed to three quarters.
+TEST(XScreenDump, PixelsAreReadAtTheirOwnSizeWhateverTheRowLength)
+{
+    constexpr std::uint32_t kWidth = 5, kHeight = 2;
+    const std::vector<std::uint32_t> pixels = {kRed, kGreen, kBlue, kYellow, kGrey, 0x123456, 0, 0xFFFFFF, kRed, kBlue};
+    const struct {
+        std::uint32_t bits, rowBytes;
+    } layouts[] = {{32, 20}, {24, 16}, {24, 20}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.bits) + " bits a pixel, " + std::to_string(layout.rowBytes) +
+                     " bytes a row");
+        std::vector<std::uint8_t> dump;
+        // The header, no window name: a true-colour ZPixmap of depth 24, lowest byte first, no colours.
+        for (std::uint32_t field : {100u, 7u, 2u, 24u, kWidth, kHeight, 0u, 0u, 32u, 0u, 32u, layout.bits,
+                                    layout.rowBytes, 4u, 0xFF0000u, 0xFF00u, 0xFFu, 8u, 256u, 0u, kWidth, kHeight,
+                                    0u, 0u, 0u}) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                dump.push_back(static_cast<std::uint8_t>(field >> shift));
+        }
+        const std::uint32_t size = layout.bits / 8;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            std::vector<std::uint8_t> row(layout.rowBytes, 0);
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                for (std::uint32_t i = 0; i < size; ++i)
+                    row[x * size + i] = static_cast<std::uint8_t>(pixels[y * kWidth + x] >> (8 * i));
+            }
+            dump.insert(dump.end(), row.begin(), row.end());
+        }
+        XScreenShot shot;
+        ASSERT_TRUE(ParseXwd(dump, shot));
+        EXPECT_EQ(shot.rgb, pixels);
+    }
+}

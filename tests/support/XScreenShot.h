@@ -40,8 +40,9 @@ inline int MaskShift(std::uint32_t mask)
 
 }  // namespace xscreen_detail
 
-// Reads an XWD dump of a true-colour ZPixmap with 3 or 4 bytes per pixel (what xwd writes for a
-// 24-bit Xvfb screen; it may call 4-byte pixels 24 bits). False for anything else.
+// Reads an XWD dump of a true-colour ZPixmap with 3 or 4 bytes per pixel. A 24-bit Xvfb screen
+// dumps as 32 bits a pixel; once a window of another visual is on it (GTK's, say), xwd packs 24-bit
+// pixels in rows still as long as 32-bit ones. False for anything else.
 inline bool ParseXwd(const std::vector<std::uint8_t>& b, XScreenShot& shot)
 {
     using xscreen_detail::Big32;
@@ -51,11 +52,9 @@ inline bool ParseXwd(const std::vector<std::uint8_t>& b, XScreenShot& shot)
     const std::uint32_t byteOrder = Big32(b, 28), bitsPerPixel = Big32(b, 44), bytesPerLine = Big32(b, 48);
     const std::uint32_t red = Big32(b, 56), green = Big32(b, 60), blue = Big32(b, 64), colours = Big32(b, 76);
     const std::size_t start = static_cast<std::size_t>(headerSize) + 12u * colours;
+    const std::uint32_t stride = bitsPerPixel / 8;
     if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || height == 0 || width > 16384 ||
-        height > 16384 || bytesPerLine < width * 3 || start > b.size() || (b.size() - start) / bytesPerLine < height)
-        return false;
-    const std::uint32_t stride = bytesPerLine >= width * 4 ? 4 : 3;
-    if (bitsPerPixel == 32 && stride != 4)
+        height > 16384 || bytesPerLine < width * stride || start > b.size() || (b.size() - start) / bytesPerLine < height)
         return false;
     shot.width = static_cast<int>(width);
     shot.height = static_cast<int>(height);

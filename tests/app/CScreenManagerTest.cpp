@@ -253,14 +253,13 @@ TEST_F(CScreenManagerTest, InputIsKeptForAScreenWhileItFadesInAndNotWhileOneFade
     RunUntilIdle();
     EXPECT_FALSE(m_fake->inputKept);
     m_manager->SwitchTo(new TestScreen(m_log, "B"), true, true);
-    EXPECT_FALSE(m_fake->inputKept) << "A fades out";
-    std::vector<bool> kept;
+    std::vector<bool> kept{m_fake->inputKept};  // A fades out
     while (m_manager->GetPhase() != CScreenManager::kIdle && kept.size() < 100) {
         m_manager->Update(kDt);
         kept.push_back(m_fake->inputKept);
     }
     // Six frames to black (the sixth swaps B in and starts its fade-in), six more to its end.
-    EXPECT_EQ(kept, (std::vector<bool>{false, false, false, false, false, true, true, true, true, true, true, false}));
+    EXPECT_EQ(kept, (std::vector<bool>{false, false, false, false, false, false, true, true, true, true, true, true, false}));
     m_manager.reset();
     EXPECT_FALSE(m_fake->inputKept);
 }

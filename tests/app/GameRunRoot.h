@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,27 +144,45 @@ protected:
         return row;
     }
 
-    // Each named picture whole (ARGB, rows from the top, `width` pixels each), read through one
-    // engine; a picture that can't be read comes empty.
-    using PictureLook = std::function<void(const std::string& name, const std::vector<std::uint32_t>& argb, int width)>;
-    void LookAtShots(const std::vector<std::string>& names, const PictureLook& look)
+    // The pictures a script keeps in every frame from `from` up to `to`, named "<prefix>_<frame>",
+    // and how they look, read through one engine: each one's mean channel value (0 when wholly
+    // black) and its pixels at `places`.
+    static std::string ShotsEachFrame(const std::string& prefix, int from, int to)
     {
+        std::string script;
+        for (int frame = from; frame < to; ++frame)
+            script += Shot(frame, prefix + "_" + std::to_string(frame));
+        return script;
+    }
+    struct FrameLook {
+        double level;
+        std::vector<std::uint32_t> at;
+    };
+    std::vector<FrameLook> LookAtFrames(const std::string& prefix, int from, int to, const std::vector<ScreenPoint>& places)
+    {
+        constexpr int kWidth = 800, kHeight = 600;
         EnginePtr engine = CreateHeadlessEngine(m_root);
-        for (const std::string& name : names) {
-            std::vector<std::uint32_t> picture;
-            int width = 0;
-            const HTexture shot = engine != nullptr ? engine->TextureLoad((name + ".png").c_str()) : 0;
-            if (shot != 0) {
-                const int w = engine->TextureGetWidth(shot), h = engine->TextureGetHeight(shot);
-                if (const std::uint32_t* pixels = engine->TextureLock(shot, true, 0, 0, 0, 0)) {
-                    picture.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-                    width = w;
-                    engine->TextureUnlock(shot);
-                }
-                engine->TextureFree(shot);
+        std::vector<FrameLook> looks;
+        for (int frame = from; frame < to && engine != nullptr; ++frame) {
+            const std::string name = prefix + "_" + std::to_string(frame);
+            const HTexture shot = engine->TextureLoad((name + ".png").c_str());
+            FrameLook look{-1, std::vector<std::uint32_t>(places.size())};
+            const std::uint32_t* pixels = nullptr;
+            if (shot != 0 && engine->TextureGetWidth(shot) == kWidth && engine->TextureGetHeight(shot) == kHeight &&
+                (pixels = engine->TextureLock(shot, true, 0, 0, 0, 0)) != nullptr) {
+                look.level = 0;
+                for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight; ++i)
+                    look.level += (pixels[i] >> 16 & 0xFF) + (pixels[i] >> 8 & 0xFF) + (pixels[i] & 0xFF);
+                look.level /= 3.0 * kWidth * kHeight;
+                for (std::size_t i = 0; i < places.size(); ++i)
+                    look.at[i] = pixels[places[i].y * kWidth + places[i].x];
+                engine->TextureUnlock(shot);
             }
-            look(name, picture, width);
+            engine->TextureFree(shot);
+            EXPECT_GE(look.level, 0) << name << " could not be read";
+            looks.push_back(look);
         }
+        return looks;
     }
 
     std::uint32_t ShotPixel(int x, int y, const std::string& name = "")

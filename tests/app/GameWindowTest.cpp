@@ -7,7 +7,6 @@
 // never answers.
 #include "app/GameMain.h"
 #include "platform/FileSystem.h"
-#include "platform/ImageCodec.h"
 #include "platform/SingleInstance.h"
 #include "progress/CProfileStore.h"
 #include "support/GameProcess.h"
@@ -88,6 +87,19 @@ bool ClickUntil(XPointer& pointer, XScreenShot& shot, ViewPoint place, Done done
     return false;
 }
 
+// Watches the screen every half second until `shown` holds, while the game runs; false after
+// that many looks.
+template <typename Shown>
+bool WatchUntil(GameProcess& game, int looks, Shown shown)
+{
+    for (int look = 0; look < looks && game.Wait(std::chrono::milliseconds(0)) == -1; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (shown())
+            return true;
+    }
+    return false;
+}
+
 // The X screen once the game's view covers it: the centre and all four corners show the view
 // (the menu's sky and sea, lit), not the black root window around a window that stayed small.
 bool ViewCoversTheScreen(XScreenShot& shot)
@@ -113,18 +125,6 @@ bool MainMenuShown(XScreenShot& shot)
     };
     const std::uint32_t bar = shot.At(left + static_cast<int>(400 * scale), top + static_cast<int>(590 * scale));
     return gold(400, 182) && gold(192, 312) && (bar >> 16 & 0xFF) < 60 && (bar & 0xFF) < 90;
-}
-
-// Keeps the picture to look at when SOL_SCREENSHOT_DIR is set.
-void KeepShot(const XScreenShot& shot, const char* name)
-{
-    const char* dir = std::getenv("SOL_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0' || shot.rgb.empty())
-        return;
-    std::vector<std::uint32_t> argb(shot.rgb.size());
-    for (std::size_t i = 0; i < argb.size(); ++i)
-        argb[i] = 0xFF000000u | shot.rgb[i];
-    EXPECT_TRUE(image_codec::WritePng(std::string(dir) + "/" + name + ".png", shot.width, shot.height, argb.data()));
 }
 
 // Whether the process has a handler of its own for the signal yet (SigCgt in /proc/PID/status).
@@ -157,33 +157,21 @@ TEST(GameWindow, FullScreenCoversTheDisplayAndASecondStartSaysWhereTheLockIs)
         GTEST_SKIP() << "no X display";
     XDisplayHold hold;  // the server does not start over between the two games, nor under them
     ASSERT_TRUE(hold.Open()) << "the X display takes no connection";
-    const fs::path root = fs::path(UniqueTempPath("palmora-game-window"));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(BundledDataFolder(), root / "game", fs::copy_options::recursive);
-    fs::create_directories(root / "run");
+    const fs::path root = GameRoot("palmora-game-window");
     ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
 
     GameProcess first;
     ASSERT_TRUE(StartGame(first, root / "game", root / "first.err"));
     XScreenShot shot;
-    bool covered = false;
-    for (int attempt = 0; attempt < 120 && !covered && first.Wait(std::chrono::milliseconds(0)) == -1; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        covered = ViewCoversTheScreen(shot);
-    }
+    const bool covered = WatchUntil(first, 120, [&] { return ViewCoversTheScreen(shot); });
     EXPECT_TRUE(covered);
     if (!covered && !shot.rgb.empty()) {
         ADD_FAILURE() << "corners " << std::hex << shot.At(0, 0) << " " << shot.At(shot.width - 1, shot.height - 1)
                       << ", centre " << shot.At(shot.width / 2, shot.height / 2);
     }
-    bool menu = false;
     // Loading takes some 3 s; a busy machine is slower.
-    for (int attempt = 0; attempt < 480 && !menu && first.Wait(std::chrono::milliseconds(0)) == -1; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        menu = MainMenuShown(shot);
-    }
-    KeepShot(shot, "game_window_main_menu");
+    const bool menu = WatchUntil(first, 480, [&] { return MainMenuShown(shot); });
+    KeepXShot(shot, "game_window_main_menu");
     EXPECT_TRUE(menu) << "the main menu with the new-player window";
 
     GameProcess second;
@@ -214,10 +202,7 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
     XPointer pointer(hold);
     if (!pointer.Open())
         GTEST_SKIP() << "no X test extension to click with";
-    const fs::path root = fs::path(UniqueTempPath("palmora-game-window-level"));
-    fs::remove_all(root);
-    fs::create_directories(root / "run");
-    fs::copy(BundledDataFolder(), root / "game", fs::copy_options::recursive);
+    const fs::path root = GameRoot("palmora-game-window-level");
     fs_layer::SetRootFolder((root / "game").string());
     {
         CProfileStore store;
@@ -227,13 +212,10 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
     GameProcess game;
     ASSERT_TRUE(StartGame(game, root / "game", root / "game.err"));
     XScreenShot shot;
-    bool menu = false;
-    for (int attempt = 0; attempt < 480 && !menu && game.Wait(std::chrono::milliseconds(0)) == -1; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WatchUntil(game, 480, [&] {
         const std::uint32_t bar = GrabXScreen(shot) ? shot.At(shot.width / 2, shot.height - 8) : 0xFFFFFF;
-        menu = (bar >> 16 & 0xFF) < 60 && (bar & 0xFF) < 90 && shot.At(shot.width / 2, shot.height / 4) != 0;
-    }
-    ASSERT_TRUE(menu) << "the main menu";
+        return (bar >> 16 & 0xFF) < 60 && (bar & 0xFF) < 90 && shot.At(shot.width / 2, shot.height / 4) != 0;
+    })) << "the main menu";
     // Clicks wait for what they lead to, since a busy machine slows the game down: the story sign
     // to the map with its green Play button, Play to the table with its top bar of planks.
     auto playShown = [&] {
@@ -246,7 +228,7 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
     };
     EXPECT_TRUE(ClickUntil(pointer, shot, {190, 240}, playShown)) << "the story map";
     EXPECT_TRUE(ClickUntil(pointer, shot, {676, 460}, tableShown)) << "a level";
-    KeepShot(shot, "game_window_level");
+    KeepXShot(shot, "game_window_level");
     ExpectStoppedBy(game, SIGINT, root / "game");
 
     fs_layer::SetRootFolder((root / "game").string());
@@ -262,12 +244,9 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
 }
 
 // SIGTERM in the game's first milliseconds, in a window and headless, ends it with 0 and nothing
-// on stderr, wherever its start stands (the command line, the locks, the display, the conversion,
-// the script's compile): the program takes the signals first. Only the system's loading of the
-// program comes before that, and a busy machine may stretch it past the moment: the signal then
-// goes as soon as the program's handler is in place, so that the load decides nothing here. At
-// 0 ms the signal is sent at once to a program started with it blocked (a launcher that holds
-// signals back): pending from before its first step, it ends it with 0 too.
+// on stderr, wherever its start stands: the program takes the signals first. A busy machine may
+// stretch the system's loading of the program past the moment, so the signal waits for the
+// program's handler; at 0 ms it goes to a program started with it blocked, as a launcher may.
 TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
 {
     const char* display = std::getenv("DISPLAY");
@@ -305,8 +284,6 @@ TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
             EXPECT_EQ(game.Wait(std::chrono::seconds(120)), 0)
                 << "the handler was in place at " << caught.count() / 1000.0 << " ms, the signal went at "
                 << sent.count() / 1000.0 << " ms";
-            std::printf("%s: handler at %.1f ms, SIGTERM at %.1f ms, ended with 0\n", window ? "window" : "headless",
-                        caught.count() / 1000.0, sent.count() / 1000.0);
             EXPECT_EQ(ReadText(root / "early.err"), "");
             CSingleInstance lock(kGameTitle, (root / "game").string());
             EXPECT_TRUE(lock.Acquire()) << "the data folder's lock is released";
@@ -342,13 +319,8 @@ TEST(GameWindow, ASoundServerThatNeverAnswersKeepsNeitherTheGameNorItsEndWaiting
         GTEST_SKIP() << "the search for a sound device did not try the PulseAudio server";
     }
     XScreenShot shot;
-    bool menu = false;
-    for (int attempt = 0; attempt < 480 && !menu && game.Wait(std::chrono::milliseconds(0)) == -1; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        menu = MainMenuShown(shot);
-    }
-    EXPECT_TRUE(menu) << "the main menu with the new-player window, while the search still waits";
-    EXPECT_TRUE(server.Connected());
+    EXPECT_TRUE(WatchUntil(game, 480, [&] { return MainMenuShown(shot); }))
+        << "the main menu with the new-player window, while the search still waits";
     const std::string before = ReadText(root / "game" / "Palmora.log");
     EXPECT_TRUE(before.find("[W] Engine: no audio device") == std::string::npos &&
                 before.find("[I] Engine: audio device open") == std::string::npos)

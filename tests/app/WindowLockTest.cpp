@@ -89,22 +89,15 @@ protected:
         return game.Start({}, m_root + "/run-" + std::string(kVictim), Out(name), Err(name));
     }
 
-    // Its log once the engine is up, past both locks; empty when it ended first.
-    bool WaitForTheEngine(GameProcess& game)
-    {
-        return game.WaitUntil([&] { return ReadText(m_root + "/Palmora.log").find("COMPILE DATE") != std::string::npos; },
-                              seconds(600));
-    }
-
-    // Its log once the window's search for a sound device has ended, found or not (CI has no sound
-    // card): what the sound libraries might say on stderr is said by then.
-    bool WaitForTheSound(GameProcess& game)
+    // Until its log holds one of the lines: "COMPILE DATE" once the engine is up, past both locks;
+    // an audio device's once the window's search for one has ended, found or not (CI has no sound
+    // card), when what the sound libraries might say on stderr is said. False when it ended first.
+    bool WaitForLog(GameProcess& game, std::initializer_list<const char*> lines)
     {
         return game.WaitUntil(
             [&] {
                 const std::string log = ReadText(m_root + "/Palmora.log");
-                return log.find("[W] Engine: no audio device") != std::string::npos ||
-                       log.find("[I] Engine: audio device open") != std::string::npos;
+                return std::any_of(lines.begin(), lines.end(), [&](const char* line) { return log.find(line) != std::string::npos; });
             },
             seconds(600));
     }
@@ -151,7 +144,7 @@ TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
         fs::remove(m_root + "/Palmora.log");
         GameProcess game;
         ASSERT_TRUE(StartWindowed(game, c.first, "window"));
-        ASSERT_TRUE(WaitForTheEngine(game)) << ReadText(Err("window"));
+        ASSERT_TRUE(WaitForLog(game, {"COMPILE DATE"})) << ReadText(Err("window"));
         EXPECT_EQ(fs::exists(HomeLock()), c.home);
         if (c.home) {
             EXPECT_EQ(OwnerOf(HomeLock()), Uid(kVictim));
@@ -162,7 +155,7 @@ TEST_F(WindowLockTest, NothingAnotherMemberMakesFirstKeepsTheGameFromStarting)
             EXPECT_EQ(ReadText(Err("second")), "Palmora is already running (its lock is /home/" + std::string(kVictim) +
                                                    "/.cache/palmora/Palmora.lock)\n");
         }
-        ASSERT_TRUE(WaitForTheSound(game)) << ReadText(Err("window"));
+        ASSERT_TRUE(WaitForLog(game, {"[W] Engine: no audio device", "[I] Engine: audio device open"})) << ReadText(Err("window"));
         const GameProcess::StopCost stop = game.StopWith(SIGTERM, seconds(600));
         EXPECT_EQ(stop.code, 0);
         const std::string err = ReadText(Err("window"));

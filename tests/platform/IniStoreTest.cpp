@@ -201,8 +201,7 @@ TEST_F(IniFileOnDisk, ALinkThatIsNotReadIsToldByTheGamePath)
     levels.SetFile("sol_max.ini");
     EXPECT_EQ(levels.GetString("Solitaire1", "level_name", "none"), "none");
     fs_layer::SetNoticeLog(nullptr);
-    ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0], "[W] File sol_max.ini: a link of user 65534 leads to no file of theirs; it is not read");
+    EXPECT_EQ(g_notices, std::vector<std::string>{"[W] File sol_max.ini: a link of user 65534 leads to no file of theirs; it is not read"});
 }
 
 }  // namespace

@@ -173,35 +173,19 @@ TEST_F(QueuedInput, KeptInputWaitsInItsOrderAndComesOnceItIsNoLongerKept)
     RunFrames(2);
     ASSERT_TRUE(EngineQueueInput("1 move 10 20\n2 down 1\n2 up 1\n3 move 30 40\n3 char x\n"));
     m_pEngine->KeepInput(true);
-    struct Seen {
-        int key, chr;
-        bool held;
-        float x, y;
-    };
-    std::vector<Seen> seen;
+    std::vector<std::string> seen;  // each frame's key, character, left button and pointer
     auto look = [&] {
-        Seen s{m_pEngine->GetKey(), m_pEngine->GetChar(), m_pEngine->KeyState(kVkLButton), 0, 0};
-        m_pEngine->GetMousePos(s.x, s.y);
-        seen.push_back(s);
+        float x = 0, y = 0;
+        m_pEngine->GetMousePos(x, y);
+        seen.push_back("key " + std::to_string(m_pEngine->GetKey()) + " char " + std::to_string(m_pEngine->GetChar()) +
+                       (m_pEngine->KeyState(kVkLButton) ? " held" : "") + " at " + std::to_string(static_cast<int>(x)));
     };
     RunFrames(5, look);
     m_pEngine->KeepInput(false);
     RunFrames(4, look);
-    ASSERT_EQ(seen.size(), 9u);
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE("kept frame " + std::to_string(i + 1));
-        EXPECT_EQ(seen[static_cast<std::size_t>(i)].key, 0);
-        EXPECT_EQ(seen[static_cast<std::size_t>(i)].chr, 0);
-        EXPECT_FALSE(seen[static_cast<std::size_t>(i)].held);
-        EXPECT_FLOAT_EQ(seen[static_cast<std::size_t>(i)].x, 10.0f) << "the first move went through";
-    }
-    EXPECT_EQ(seen[5].key, kVkLButton);
-    EXPECT_TRUE(seen[5].held);
-    EXPECT_FLOAT_EQ(seen[5].x, 10.0f) << "pressed where it was pressed";
-    EXPECT_FALSE(seen[6].held);
-    EXPECT_FLOAT_EQ(seen[6].x, 30.0f);
-    EXPECT_EQ(seen[6].chr, 'x');
-    EXPECT_EQ(seen[7].chr, 0);
+    const std::string kept = "key 0 char 0 at 10";  // the first move went through
+    EXPECT_EQ(seen, (std::vector<std::string>{kept, kept, kept, kept, kept, "key 1 char 0 held at 10",
+                                              "key 0 char 120 at 30", "key 0 char 0 at 30", "key 0 char 0 at 30"}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // The engine with a real window on an X display (CI runs the tests under Xvfb at 1024x768, with
 // no window manager and no sound device).
 #include "platform/FileSystem.h"
-#include "platform/ImageCodec.h"
 #include "platform/ViewFit.h"
 #include "support/HeadlessEngine.h"
 #include "support/XDisplayHold.h"
@@ -10,10 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -94,11 +90,10 @@ bool CountFramesOfTheSecondSecond()
     return time >= 1.5f;
 }
 
-// The X screen shows the marked view, scaled evenly and centred; bars, if any, stay black.
-void ExpectWholeViewOnTheScreen()
+// The picture shows the marked view, scaled evenly and centred, grey where only grey was drawn;
+// bars, if any, stay black: nothing of a picture drawn earlier at another size.
+void ExpectWholeView(const XScreenShot& shot)
 {
-    XScreenShot shot;
-    ASSERT_TRUE(GrabXScreen(shot));
     const ViewRect view = FitView(kViewWidth, kViewHeight, shot.width, shot.height);
     const int left = view.x + 3, top = view.y + 3;
     const int right = view.x + view.width - 4, bottom = view.y + view.height - 4;
@@ -110,12 +105,46 @@ void ExpectWholeViewOnTheScreen()
     const int side = kMark * view.width / kViewWidth;  // a corner square keeps its shape
     EXPECT_EQ(shot.At(left + side - 6, top + side - 6), kRed);
     EXPECT_EQ(shot.At(left + side + 3, top + side + 3), kGrey);
-    if (view.x > 0) {
-        EXPECT_EQ(shot.At(0, shot.height / 2), 0u);
+    std::size_t stray = 0;
+    for (int py = 0; py < shot.height; ++py)
+        for (int px = 0; px < shot.width; ++px)
+            stray += (px < view.x || px >= view.x + view.width || py < view.y || py >= view.y + view.height) && shot.At(px, py) != 0;
+    for (const auto& at : {std::pair<int, int>{400, 30}, {400, 570}, {30, 300}, {770, 300}, {100, 560}, {700, 40}})
+        stray += shot.At(view.x + at.first * view.width / kViewWidth, view.y + at.second * view.height / kViewHeight) != kGrey;
+    EXPECT_EQ(stray, 0u) << "pixels of an earlier picture";
+}
+
+void ExpectWholeViewOnTheScreen()
+{
+    XScreenShot shot;
+    ASSERT_TRUE(GrabXScreen(shot));
+    ExpectWholeView(shot);
+}
+
+// The window of that title as another X client (a window manager) finds it; 0 when none is.
+unsigned long WindowNamed(const XDisplayHold& display, const char* title)
+{
+    using Window = unsigned long;
+    auto root = display.Function<Window (*)(void*)>("XDefaultRootWindow");
+    auto tree = display.Function<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>("XQueryTree");
+    auto fetch = display.Function<int (*)(void*, Window, char**)>("XFetchName");
+    auto release = display.Function<int (*)(void*)>("XFree");
+    Window rootWindow = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (root == nullptr || tree == nullptr || fetch == nullptr || release == nullptr ||
+        tree(display.Display(), root(display.Display()), &rootWindow, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (fetch(display.Display(), children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name) == title)
+                found = children[i];
+            release(name);
+        }
     }
-    if (view.y > 0) {
-        EXPECT_EQ(shot.At(shot.width / 2, 0), 0u);
-    }
+    if (children != nullptr)
+        release(children);
+    return found;
 }
 
 // One engine per test over a root folder of its own; skipped without an X display.
@@ -252,61 +281,6 @@ TEST_F(RealWindow, FramesAreHeldToSixtyASecondWithoutVerticalSync)
     EXPECT_GE(g_nFramesInSecond, 10);  // it does run (a busy machine may not reach 60)
 }
 
-namespace {
-
-// The engine's window as another X client (a window manager) sees it: found by its title.
-struct OutsideWindow {
-    const XDisplayHold& display;
-    unsigned long id = 0;
-
-    bool Find(const char* title)
-    {
-        using Window = unsigned long;
-        auto root = display.Function<Window (*)(void*)>("XDefaultRootWindow");
-        auto tree = display.Function<int (*)(void*, Window, Window*, Window*, Window**, unsigned*)>("XQueryTree");
-        auto fetch = display.Function<int (*)(void*, Window, char**)>("XFetchName");
-        auto release = display.Function<int (*)(void*)>("XFree");
-        if (root == nullptr || tree == nullptr || fetch == nullptr || release == nullptr)
-            return false;
-        Window rootWindow = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (tree(display.Display(), root(display.Display()), &rootWindow, &parent, &children, &count) == 0)
-            return false;
-        for (unsigned i = 0; i < count && id == 0; ++i) {
-            char* name = nullptr;
-            if (fetch(display.Display(), children[i], &name) != 0 && name != nullptr) {
-                if (std::string(name) == title)
-                    id = children[i];
-                release(name);
-            }
-        }
-        if (children != nullptr)
-            release(children);
-        return id != 0;
-    }
-
-    void Resize(unsigned width, unsigned height)
-    {
-        display.Function<int (*)(void*, unsigned long, unsigned, unsigned)>("XResizeWindow")(display.Display(), id, width, height);
-        display.Function<int (*)(void*, int)>("XSync")(display.Display(), 0);
-    }
-
-    // What the window shows, as xwd dumps it (its own pixels, not the screen's around it).
-    bool Grab(XScreenShot& shot) const
-    {
-        const std::string path = UniqueTempPath("xwindow-resize.xwd");
-        const std::string command = "xwd -id " + std::to_string(id) + " -silent -out '" + path + "'";
-        if (std::system(command.c_str()) != 0)
-            return false;
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::remove(path.c_str());
-        return ParseXwd(bytes, shot);
-    }
-};
-
-}  // namespace
-
 TEST_F(RealWindow, AWindowResizedFromOutsideShowsItsWholeViewAtTheNewSize)
 {
     // Frames that change small boxes are shown box by box; after a window manager (here another
@@ -319,49 +293,24 @@ TEST_F(RealWindow, AWindowResizedFromOutsideShowsItsWholeViewAtTheNewSize)
     ASSERT_TRUE(engine->Initiate());
     g_nWalk = 30;
     RunAgain();
-    OutsideWindow window{m_display};
-    ASSERT_TRUE(window.Find("Palmora resize test"));
+    const unsigned long window = WindowNamed(m_display, "Palmora resize test");
+    ASSERT_NE(window, 0u);
+    auto resize = m_display.Function<int (*)(void*, unsigned long, unsigned, unsigned)>("XResizeWindow");
+    auto sync = m_display.Function<int (*)(void*, int)>("XSync");
     for (const auto& size : {std::pair<unsigned, unsigned>{900, 680}, {640, 560}}) {
         SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
-        window.Resize(size.first, size.second);
+        resize(m_display.Display(), window, size.first, size.second);
+        sync(m_display.Display(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         g_nStep = 0;
         g_nWalk = 60;  // two seconds of small boxes after the resize
         RunAgain();
         XScreenShot shot;
-        ASSERT_TRUE(window.Grab(shot)) << "xwd could not dump the window";
+        ASSERT_TRUE(GrabXScreen(shot, window));
         ASSERT_EQ(shot.width, static_cast<int>(size.first));
         ASSERT_EQ(shot.height, static_cast<int>(size.second));
-        if (const char* dir = std::getenv("SOL_SCREENSHOT_DIR")) {  // the picture to look at
-            std::vector<std::uint32_t> argb(shot.rgb.size());
-            for (std::size_t i = 0; i < argb.size(); ++i)
-                argb[i] = 0xFF000000u | shot.rgb[i];
-            const std::string name = "window_resized_" + std::to_string(shot.width) + "x" + std::to_string(shot.height);
-            EXPECT_TRUE(image_codec::WritePng(std::string(dir) + "/" + name + ".png", shot.width, shot.height, argb.data()));
-        }
-        const ViewRect view = FitView(kViewWidth, kViewHeight, shot.width, shot.height);
-        const int left = view.x + 3, top = view.y + 3;
-        const int right = view.x + view.width - 4, bottom = view.y + view.height - 4;
-        EXPECT_EQ(shot.At(left, top), kRed);
-        EXPECT_EQ(shot.At(right, top), kGreen);
-        EXPECT_EQ(shot.At(left, bottom), kBlue);
-        EXPECT_EQ(shot.At(right, bottom), kYellow);
-        // The bars beside the view black, and grey where only grey was drawn: nothing of the
-        // picture at the earlier size.
-        std::size_t stray = 0;
-        for (int py = 0; py < shot.height; ++py) {
-            for (int px = 0; px < shot.width; ++px) {
-                const bool inView = px >= view.x && px < view.x + view.width && py >= view.y && py < view.y + view.height;
-                if (!inView)
-                    stray += shot.At(px, py) != 0 ? 1 : 0;
-            }
-        }
-        for (const auto& at : {std::pair<int, int>{400, 30}, {400, 570}, {30, 300}, {770, 300}, {100, 560}, {700, 40}}) {
-            const int px = view.x + at.first * view.width / kViewWidth;
-            const int py = view.y + at.second * view.height / kViewHeight;
-            stray += shot.At(px, py) != kGrey ? 1 : 0;
-        }
-        EXPECT_EQ(stray, 0u) << "pixels of an earlier picture";
+        KeepXShot(shot, "window_resized_" + std::to_string(shot.width) + "x" + std::to_string(shot.height));
+        ExpectWholeView(shot);
     }
 }
 
@@ -372,27 +321,19 @@ TEST(XScreenDump, PixelsAreReadAtTheirOwnSizeWhateverTheRowLength)
 {
     constexpr std::uint32_t kWidth = 5, kHeight = 2;
     const std::vector<std::uint32_t> pixels = {kRed, kGreen, kBlue, kYellow, kGrey, 0x123456, 0, 0xFFFFFF, kRed, kBlue};
-    const struct {
-        std::uint32_t bits, rowBytes;
-    } layouts[] = {{32, 20}, {24, 16}, {24, 20}};
-    for (const auto& layout : layouts) {
-        SCOPED_TRACE(std::to_string(layout.bits) + " bits a pixel, " + std::to_string(layout.rowBytes) +
-                     " bytes a row");
+    for (const auto& [bits, rowBytes] : {std::pair<std::uint32_t, std::uint32_t>{32, 20}, {24, 16}, {24, 20}}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits a pixel, " + std::to_string(rowBytes) + " bytes a row");
         std::vector<std::uint8_t> dump;
         // The header, no window name: a true-colour ZPixmap of depth 24, lowest byte first, no colours.
-        for (std::uint32_t field : {100u, 7u, 2u, 24u, kWidth, kHeight, 0u, 0u, 32u, 0u, 32u, layout.bits,
-                                    layout.rowBytes, 4u, 0xFF0000u, 0xFF00u, 0xFFu, 8u, 256u, 0u, kWidth, kHeight,
-                                    0u, 0u, 0u}) {
+        for (std::uint32_t field : {100u, 7u, 2u, 24u, kWidth, kHeight, 0u, 0u, 32u, 0u, 32u, bits, rowBytes, 4u,
+                                    0xFF0000u, 0xFF00u, 0xFFu, 8u, 256u, 0u, kWidth, kHeight, 0u, 0u, 0u})
             for (int shift = 24; shift >= 0; shift -= 8)
                 dump.push_back(static_cast<std::uint8_t>(field >> shift));
-        }
-        const std::uint32_t size = layout.bits / 8;
+        const std::uint32_t size = bits / 8;
         for (std::uint32_t y = 0; y < kHeight; ++y) {
-            std::vector<std::uint8_t> row(layout.rowBytes, 0);
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                for (std::uint32_t i = 0; i < size; ++i)
-                    row[x * size + i] = static_cast<std::uint8_t>(pixels[y * kWidth + x] >> (8 * i));
-            }
+            std::vector<std::uint8_t> row(rowBytes, 0);
+            for (std::uint32_t i = 0; i < kWidth * size; ++i)  // each pixel's bytes, lowest first
+                row[i] = static_cast<std::uint8_t>(pixels[y * kWidth + i / size] >> (8 * (i % size)));
             dump.insert(dump.end(), row.begin(), row.end());
         }
         XScreenShot shot;

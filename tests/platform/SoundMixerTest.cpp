@@ -3,6 +3,7 @@
 #include "platform/EngineLog.h"
 #include "platform/SoundMixer.h"
 #include "support/BoundedRun.h"
+#include "support/GameProcess.h"
 #include "support/HeadlessEngine.h"
 #include "support/SilentSoundServer.h"
 #include "support/TempPath.h"
@@ -12,9 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -181,25 +179,11 @@ TEST_F(MutedSound, AMixerWhoseDeviceOpensLaterPlaysWhatWasLoadedBefore)
     EXPECT_EQ(mixer.Play(freed, true, 100, 0, false), 0u);
 }
 
-}  // namespace
-
-namespace {
-
-// A window's mixer (no dummy device) in a child process of its own, with stderr in a file: what
-// the search for a device leaves there, and the process as the search leaves it, stay the child's.
-class WindowMixer : public ::testing::Test {
-protected:
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-};
-
-// The search for a device (here: no sound card, or whatever this machine has) leaves stderr to the
-// program: the sound libraries' complaints (ALSA's eight lines where no card answers) do not reach
-// it, and every line the program writes there meanwhile does, in its order.
-TEST_F(WindowMixer, TheSearchForADeviceLeavesStderrToTheProgram)
+// A window's mixer (no dummy device), each in a child process of its own: its search for a device
+// (here: no sound card, or whatever this machine has) leaves stderr to the program: the sound
+// libraries' complaints (ALSA's eight lines where no card answers) do not reach it, and every line
+// the program writes there meanwhile does, in its order.
+TEST(WindowMixer, TheSearchForADeviceLeavesStderrToTheProgram)
 {
     const std::string errors = UniqueTempPath("search.err");
     const RunCost cost = RunBounded([&] {
@@ -222,23 +206,20 @@ TEST_F(WindowMixer, TheSearchForADeviceLeavesStderrToTheProgram)
     });
     ASSERT_TRUE(cost.exited);
     EXPECT_EQ(cost.status, 0);
-    std::istringstream lines(ReadAll(errors));
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("written ", 0) == 0) {
-            EXPECT_EQ(line, "written " + std::to_string(count));
-            continue;
-        }
-        EXPECT_EQ(line, "line " + std::to_string(count)) << "a line of the sound libraries, or one of ours lost";
-        ++count;
-    }
+    const std::string text = ReadText(errors);
+    const std::size_t last = text.rfind("written ");
+    ASSERT_NE(last, std::string::npos) << text;
+    const int count = std::atoi(text.c_str() + last + 8);
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(text, lines + "written " + std::to_string(count) + "\n");
     EXPECT_GE(count, 2);
 }
 
 // A sound server that takes the connection and never answers holds the search in its connect
 // (some 25 s): closing the mixer does not wait for it, and says so to whoever ends the program.
-TEST_F(WindowMixer, ASearchThatDoesNotComeBackIsNotWaitedFor)
+TEST(WindowMixer, ASearchThatDoesNotComeBackIsNotWaitedFor)
 {
     const std::string socket = UniqueTempPath("pulse.sock");
     const RunCost cost = RunBounded([&] {

@@ -1,17 +1,11 @@
 // test-cost: 90
 // PlayerJourneysTest.cpp: the whole program played as a player plays it, headless, with scripted
-// mouse and keys only, over the bundled data: a classic game chosen while the menu still fades in,
-// whose menu changes the card set and the switches and leaves with its question, a dead end
-// reached under the rules window and one reached during a slow drag, the bonus and hardcore levels
-// of the first island started from the map and left through the game's menu, a new player's first
-// three level starts with the window that explains the move lamp and a pause, a press that ends a
-// pause, and Escape over a held card and a lesson window. Each journey keeps pictures along the
-// way and checks in them that the screen it expects stands, and that the table's windows came one
-// at a time, none over the rules window, the pause or a drag.
-// The classic journey is also drawn twice, with only the changed pixels drawn and with every frame
-// drawn whole, to the same pixels. The first level's journey runs in three parts, each from a folder
-// saved as the part before leaves her; first rules windows and every way to the map are watched
-// frame by frame.
+// mouse and keys only, over the bundled data. Each journey keeps pictures along the way and checks
+// in them that the screen it expects stands, and that the table's windows came one at a time, none
+// over the rules window, the pause or a drag; first rules windows and every way to the map are
+// watched frame by frame. The classic journey is also drawn twice, with only the changed pixels
+// drawn and with every frame drawn whole, to the same pixels. The first level's journey runs in
+// three parts, each from a folder saved as the part before leaves her.
 #include "app/GameRunRoot.h"
 #include "app/CScreenManager.h"
 #include "progress/CHiScoreTable.h"
@@ -50,9 +44,8 @@ constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRo
 constexpr Point kMapTrophies{720, 557};  // the map's way to the trophy room
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
 constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};  // a click on the sea hurries the map
-// On the first island's map as its fade-in shows it (the first frame of its short zoom): the
-// middles of the first and third levels' buttons (a medal, or a padlock's grey) and of the fourth
-// one's (blue when it is open).
+// On the first island's map as its fade-in shows it (its short zoom's first frame), the middles of
+// the first, third and fourth levels' buttons: a medal or a padlock's grey; blue when open.
 constexpr Point kFirstLevel{67, 432}, kThirdLevel{322, 422}, kFourthLevel{433, 322};
 // The first level's deal under its first rules window: stock, waste, two cards, where a card laid
 // on the ten of hearts and then on each of them lands, the window, a card's foot under it, the
@@ -325,6 +318,15 @@ protected:
         return std::count_if(row.begin(), row.end(), dark);
     }
 
+    // The last of the pictures that is wholly black, or -1.
+    static int LastBlack(const std::vector<FrameLook>& looks)
+    {
+        for (std::size_t i = looks.size(); i-- > 0;)
+            if (looks[i].level == 0.0)
+                return static_cast<int>(i);
+        return -1;
+    }
+
     static constexpr int kTolerance = 24;
 };
 
@@ -354,9 +356,7 @@ TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWith
     // for the fade's end and opens the list, whose preview shows the entry under the pointer from
     // the list's first picture on.
     SavePlayer("ANNA");
-    std::string script = Click(-14, kClassicSign);
-    for (int frame = 20; frame < 70; ++frame)
-        script += Shot(frame, "classic_arrival_" + std::to_string(frame));
+    std::string script = Click(-14, kClassicSign) + ShotsEachFrame("classic_arrival", 20, 70);
     script += Shot(80, "classic_selection") + Click(90, kGolfEntry);
     script += Shot(465, "classic_bonus_question") + Click(470, kNo);   // the first classic game asks
     script += Shot(515, "classic_game") + Key(520, 27) + Shot(562, "classic_menu");
@@ -364,22 +364,11 @@ TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWith
     script += Shot(740, "classic_menu_changed") + Click(745, kMenuQuit) + Shot(790, "classic_quit_question");
     script += Click(795, kYes) + Shot(900, "classic_selection_again");
     ASSERT_EQ(Run(905, script), 0);
-    std::vector<std::string> arrival;
-    for (int frame = 20; frame < 70; ++frame)
-        arrival.push_back("classic_arrival_" + std::to_string(frame));
-    std::vector<std::uint32_t> sand;  // the preview's sand, frame by frame
-    int lastBlack = -1;
-    LookAtShots(arrival, [&](const std::string& shot, const std::vector<std::uint32_t>& picture, int width) {
-        ASSERT_EQ(width, 800) << shot;
-        if (std::all_of(picture.begin(), picture.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0; }))
-            lastBlack = static_cast<int>(sand.size());
-        sand.push_back(picture[static_cast<std::size_t>(kPreviewSand.y * width + kPreviewSand.x)]);
-    });
-    ASSERT_EQ(sand.size(), arrival.size());
-    ASSERT_GE(lastBlack, 0) << "the click switched to the list";
-    ASSERT_LT(lastBlack + 16, static_cast<int>(sand.size()));
+    const std::vector<FrameLook> arrival = LookAtFrames("classic_arrival", 20, 70, {kPreviewSand});
+    const int black = LastBlack(arrival);
+    ASSERT_GE(black, 0) << "the click switched to the list";
     // Half-way through the list's fade-in, the preview's sand, not its empty box (0x231A12).
-    EXPECT_GT(sand[static_cast<std::size_t>(lastBlack + 16)] >> 16 & 0xFF, 70u) << arrival[static_cast<std::size_t>(lastBlack + 16)];
+    EXPECT_GT(arrival.at(static_cast<std::size_t>(black + 16)).at[0] >> 16 & 0xFF, 70u) << "frame " << 20 + black + 16;
     EXPECT_TRUE(Shows("classic_selection", kBoardSpot, kBoard));
     EXPECT_TRUE(Shows("classic_selection", kPreviewSand, kPreviewSandColour)) << "the preview of the entry under the pointer";
     EXPECT_TRUE(Shows("classic_bonus_question", kMiddle, kWindow));
@@ -660,12 +649,10 @@ TEST_F(PlayerJourneysTest, ANewPlayersFirstThreeLevelStartsExplainTheMoveLampOnc
 
 TEST_F(PlayerJourneysTest, EveryWayToTheMapShowsItDimmingUpRightAfterOneBlackFrame)
 {
-    // Each way to the map without a journey: a returning player's menu, the trophy room, a level's
-    // result, and the new rank's window closed by OK and by Escape. Every switch fades out to one
-    // wholly black frame, and from the next frame on the map dims up over its own picture, brighter
-    // frame by frame: no black curtain of its own holds it black through the fade. After a new rank
-    // (bronze and silver, 3 medal points, and a medal on the third level won with cheat mode's End)
-    // the map shows the medals and the level the rank opened in every frame it shows at all.
+    // Every way to the map without a journey fades out to one wholly black frame, and from the next
+    // on the map dims up over its own picture: no black curtain holds it black through the fade.
+    // After a new rank (bronze and silver, and a medal on the third level won with cheat mode's End)
+    // the medals and the level the rank opened show in every frame the map shows at all.
     static const auto kNoTrophyLeft = [](PlayerRecord& record) {  // the first win's trophy was seen
         Returning(record);
         record.m_trophyEarned.fill(1);
@@ -698,67 +685,41 @@ TEST_F(PlayerJourneysTest, EveryWayToTheMapShowsItDimmingUpRightAfterOneBlackFra
     auto over = [](std::uint32_t argb, int high, int low, double ratio) {
         return (argb >> high & 0xFF) > ratio * (argb >> low & 0xFF);
     };
+    auto green = [&](std::uint32_t argb, unsigned least) {  // the map's Play button, lit at least so
+        return (argb >> 8 & 0xFF) >= least && over(argb, 8, 16, 2.0) && over(argb, 8, 0, 2.0);
+    };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SavePlayer("ANNA", way.prepare);
         std::string script = way.script;
         for (int start : way.switches)
-            for (int frame = start + kFrom; frame < start + kTo; ++frame)
-                script += Shot(frame, std::string(way.name) + "_" + std::to_string(frame));
+            script += ShotsEachFrame(way.name, start + kFrom, start + kTo);
         ASSERT_EQ(Run(way.switches.back() + kTo, script), 0);
         for (int start : way.switches) {
             SCOPED_TRACE("the switch from frame " + std::to_string(start));
-            struct Look {
-                double level = 0;  // the mean of every pixel's channels: 0 wholly black
-                std::uint32_t play = 0, firstRim = 0, thirdRim = 0, fourth = 0;
-            };
-            std::vector<Look> looks;  // from frame start + kFrom on
-            int black = 0, lastBlack = -1;
-            std::vector<std::string> shots;
-            for (int frame = start + kFrom; frame < start + kTo; ++frame)
-                shots.push_back(std::string(way.name) + "_" + std::to_string(frame));
-            LookAtShots(shots, [&](const std::string& shot, const std::vector<std::uint32_t>& picture, int width) {
-                ASSERT_EQ(width, 800) << shot;
-                auto at = [&](Point p) { return picture[static_cast<std::size_t>(p.y * width + p.x)]; };
-                Look look;
-                for (std::uint32_t p : picture)
-                    look.level += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
-                look.level /= 3.0 * static_cast<double>(picture.size());
-                look.play = at(kPlayFace);
-                look.firstRim = at(kFirstLevel);
-                look.thirdRim = at(kThirdLevel);
-                look.fourth = at(kFourthLevel);
-                if (look.level == 0.0) {
-                    ++black;
-                    lastBlack = static_cast<int>(looks.size());
-                }
-                looks.push_back(look);
-            });
-            ASSERT_EQ(looks.size(), shots.size());
-            EXPECT_LE(black, 1) << "wholly black frames";
-            ASSERT_GE(lastBlack, 0) << "the switch goes through black";
-            ASSERT_LE(lastBlack + 12, static_cast<int>(looks.size()));
+            const std::vector<FrameLook> looks =
+                LookAtFrames(way.name, start + kFrom, start + kTo, {kPlayFace, kFirstLevel, kThirdLevel, kFourthLevel});
+            const int black = LastBlack(looks);
+            ASSERT_GE(black, 0) << "the switch goes through black";
+            EXPECT_EQ(std::count_if(looks.begin(), looks.end(), [](const FrameLook& l) { return l.level == 0.0; }), 1)
+                << "wholly black frames";
+            auto look = [&](int i) -> const FrameLook& { return looks.at(static_cast<std::size_t>(i)); };
             // From the first frame of its fade-in on: the map, brighter frame by frame.
-            EXPECT_GT(looks[static_cast<std::size_t>(lastBlack + 1)].level, 0.0) << "the fade-in's first frame shows the map";
-            for (int i = lastBlack + 1; i < lastBlack + 11; ++i)
-                EXPECT_GT(looks[static_cast<std::size_t>(i + 1)].level, looks[static_cast<std::size_t>(i)].level)
-                    << "frame " << start + kFrom + i + 1;
-            const std::uint32_t button = looks[static_cast<std::size_t>(lastBlack + 4)].play;
-            EXPECT_TRUE((button >> 8 & 0xFF) >= 10 && over(button, 8, 16, 2.0) && over(button, 8, 0, 2.0))
-                << "the map's green Play button, dimmed, in frame " << start + kFrom + lastBlack + 4;
+            for (int i = black + 1; i < black + 11; ++i)
+                EXPECT_GT(look(i + 1).level, look(i).level) << "frame " << start + kFrom + i + 1;
+            EXPECT_TRUE(green(look(black + 4).at[0], 10)) << "dimmed, in frame " << start + kFrom + black + 4;
             if (!way.newRank)
                 continue;
             int shown = 0;  // in the frames of the fade-in, while the map stands still under it
-            const std::size_t fadeEnd = std::min(looks.size(), static_cast<std::size_t>(lastBlack + 1 + kFadeFrames));
-            for (std::size_t i = static_cast<std::size_t>(lastBlack + 1); i < fadeEnd; ++i) {
-                const Look& look = looks[i];
-                if ((look.play >> 8 & 0xFF) < 40 || !over(look.play, 8, 16, 2.0) || !over(look.play, 8, 0, 2.0))
+            for (int i = black + 1; i < std::min(static_cast<int>(looks.size()), black + 1 + kFadeFrames); ++i) {
+                const std::vector<std::uint32_t>& at = look(i).at;
+                if (!green(at[0], 40))
                     continue;  // too dark yet to tell the medals' colours
                 ++shown;
-                const int frame = start + kFrom + static_cast<int>(i);
-                EXPECT_TRUE(over(look.firstRim, 16, 0, 1.5)) << "frame " << frame << ": bronze";
-                EXPECT_TRUE(over(look.thirdRim, 16, 0, 1.5)) << "frame " << frame << ": the new medal";
-                EXPECT_TRUE(over(look.fourth, 0, 16, 1.5)) << "frame " << frame << ": the level it opened";
+                const std::string frame = "frame " + std::to_string(start + kFrom + i);
+                EXPECT_TRUE(over(at[1], 16, 0, 1.5)) << frame << ": bronze";
+                EXPECT_TRUE(over(at[2], 16, 0, 1.5)) << frame << ": the new medal";
+                EXPECT_TRUE(over(at[3], 0, 16, 1.5)) << frame << ": the level it opened";
             }
             EXPECT_GE(shown, 10) << "the map came back";
         }
@@ -770,12 +731,9 @@ TEST_F(PlayerJourneysTest, EveryWayToTheMapShowsItDimmingUpRightAfterOneBlackFra
 
 TEST_F(PlayerJourneysTest, AtGolfsDeadEndTheNoMovesWindowWaitsForASlowDragAndTheCardsDoNotStickToThePointer)
 {
-    // A returning player plays Golf's stock out. Right after the last deal she lifts the six of
-    // hearts and carries it slowly for more than a second, through the moment the dead end is
-    // found, and lets it go over the spot where the window's OK comes, or on the sky. The window
-    // waits for the release: the card follows the pointer throughout, flies home, and then the
-    // window comes. After its OK no card rides with the pointer; an undo gives back the jack of
-    // diamonds, and the next drag plays the queen of spades onto it.
+    // Right after Golf's last deal the six of hearts is carried slowly through the moment the dead
+    // end is found, and let go where the window's OK comes or on the sky. The window waits for the
+    // release; after its OK no card rides with the pointer, and an undo and a drag play on.
     constexpr Point kSixOfHearts{80, 215}, kQueenOfSpades{400, 215}, kSky{140, 300};
     for (const Point release : {kLampOk, kSky}) {
         SCOPED_TRACE("let go at " + std::to_string(release.x) + ", " + std::to_string(release.y));
@@ -787,14 +745,11 @@ TEST_F(PlayerJourneysTest, AtGolfsDeadEndTheNoMovesWindowWaitsForASlowDragAndThe
         std::string script = Click(5, kClassicSign) + Click(90, kGolfEntry);
         for (int deal = 0; deal < 17; ++deal)
             script += Click(500 + 40 * deal, kGolfStock);  // the last at 1140: the stock is out
-        script += MoveTo(1150, kSixOfHearts) + "1151 down 1\n";
-        constexpr int kSteps = 70;
-        for (int k = 1; k <= kSteps; ++k)
-            script += MoveTo(1151 + k, {kSixOfHearts.x + (release.x - kSixOfHearts.x) * k / kSteps,
-                                        kSixOfHearts.y + (release.y - kSixOfHearts.y) * k / kSteps});
-        const Point carried{kSixOfHearts.x + (release.x - kSixOfHearts.x) * 50 / kSteps,
-                            kSixOfHearts.y + (release.y - kSixOfHearts.y) * 50 / kSteps};
-        script += Shot(1201, "golf_carried") + std::to_string(1152 + kSteps + 2) + " up 1\n";
+        std::vector<Point> slow;  // seven legs of ten frames each
+        for (int leg = 0; leg <= 7; ++leg)
+            slow.push_back({kSixOfHearts.x + (release.x - kSixOfHearts.x) * leg / 7,
+                            kSixOfHearts.y + (release.y - kSixOfHearts.y) * leg / 7});
+        script += Drag(1150, slow) + Shot(1202, "golf_carried");
         script += Shot(1300, "golf_dead_end") + Click(1310, kLampOk) + MoveTo(1350, kSand) + Shot(1360, "golf_after_ok");
         script += Click(1370, kUndo) + MoveTo(1412, kSand) + Shot(1415, "golf_undone");
         script += Drag(1420, {kQueenOfSpades, kGolfWaste}) + MoveTo(1450, kSand) + Shot(1470, "golf_played");
@@ -803,7 +758,7 @@ TEST_F(PlayerJourneysTest, AtGolfsDeadEndTheNoMovesWindowWaitsForASlowDragAndThe
         EXPECT_EQ(g_opened[0].move, "no_moves");
         EXPECT_FALSE(g_opened[0].moveLeft);
         ExpectAloneOnTheTable(g_opened);
-        EXPECT_TRUE(CardAt("golf_carried", carried)) << "the six rides with the pointer";
+        EXPECT_TRUE(CardAt("golf_carried", slow[5])) << "the six rides with the pointer";
         EXPECT_FALSE(Shows("golf_carried", kMiddle, kWindow)) << "no window over the drag";
         EXPECT_TRUE(Shows("golf_dead_end", kMiddle, kWindow)) << "the dead end is told after the release";
         EXPECT_FALSE(Shows("golf_after_ok", kMiddle, kWindow)) << "OK closed it";

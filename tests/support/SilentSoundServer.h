@@ -1,13 +1,13 @@
 // SilentSoundServer.h: a sound server that takes every connection and never answers (a hung
-// daemon), on a socket of its own; PULSE_SERVER=unix:<Path()> sends PulseAudio's clients to it.
+// daemon), on a socket of its own; PULSE_SERVER=<PulseServer()> sends PulseAudio's clients to it.
 #pragma once
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,7 +44,6 @@ public:
         return true;
     }
 
-    const std::string& Path() const { return m_path; }
     std::string PulseServer() const { return "unix:" + m_path; }
 
     // Takes the connections that came since; true once any has: a client now waits for an answer.

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "platform/ImageCodec.h"
 #include "support/TempPath.h"
 
 struct XScreenShot {
@@ -74,12 +75,14 @@ inline bool ParseXwd(const std::vector<std::uint8_t>& b, XScreenShot& shot)
     return true;
 }
 
-// Dumps the root window of $DISPLAY with xwd (Debian's x11-apps).
-inline bool GrabXScreen(XScreenShot& shot)
+// Dumps the root window of $DISPLAY, or the window given (its own pixels alone), with xwd (Debian's
+// x11-apps).
+inline bool GrabXScreen(XScreenShot& shot, unsigned long window = 0)
 {
     const std::string path =
         UniqueTempPath(std::string("xscreen-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".xwd");
-    const std::string command = "xwd -root -silent -out '" + path + "'";
+    const std::string target = window == 0 ? "-root" : "-id " + std::to_string(window);
+    const std::string command = "xwd " + target + " -silent -out '" + path + "'";
     if (std::system(command.c_str()) != 0) {
         ADD_FAILURE() << "xwd could not dump the screen (is x11-apps installed?)";
         return false;
@@ -90,4 +93,16 @@ inline bool GrabXScreen(XScreenShot& shot)
     const bool ok = ParseXwd(bytes, shot);
     EXPECT_TRUE(ok) << "unexpected xwd dump of " << bytes.size() << " bytes";
     return ok;
+}
+
+// Keeps the picture to look at when SOL_SCREENSHOT_DIR is set.
+inline void KeepXShot(const XScreenShot& shot, const std::string& name)
+{
+    const char* dir = std::getenv("SOL_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0' || shot.rgb.empty())
+        return;
+    std::vector<std::uint32_t> argb(shot.rgb.size());
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | shot.rgb[i];
+    EXPECT_TRUE(image_codec::WritePng(std::string(dir) + "/" + name + ".png", shot.width, shot.height, argb.data()));
 }

@@ -67,7 +67,16 @@ protected:
             p->empty_drop_req = {{EmptyDropCode::kRank, 0, 0, 0}};
         }
         m_deck.Reset();
+        m_pTable = m_table.get();
         return *m_table;
+    }
+
+    // Klondike dealt from a fixed seed, in place of the columns.
+    CCardTable& Dealt()
+    {
+        m_dealt = std::make_unique<DealtTable>(m_fake.Get(), kKlondike, 5, &m_host);
+        m_pTable = &m_dealt->table;
+        return *m_pTable;
     }
 
     static float PlaceX(int i) { return 60.0f + 90.0f * i; }
@@ -76,7 +85,7 @@ protected:
     void Frame(float x, float y, ScriptedMouse::EAction action = ScriptedMouse::kMove, int button = 1)
     {
         m_script.Frame(x, y, action, button, kFrame);
-        m_table->Update(kFrame);
+        m_pTable->Update(kFrame);
         m_x = x;
         m_y = y;
     }
@@ -88,9 +97,9 @@ protected:
     // Frames until nothing flies and the fans have eased into place.
     void Rest()
     {
-        for (int i = 0; i < 600 && m_table->IsFlying(); ++i)
+        for (int i = 0; i < 600 && m_pTable->IsFlying(); ++i)
             Idle(1);
-        EXPECT_FALSE(m_table->IsFlying());
+        EXPECT_FALSE(m_pTable->IsFlying());
         Idle(60);
     }
     void DragTo(float fromX, float fromY, float toX, float toY)
@@ -116,6 +125,8 @@ protected:
     GlowHost m_host;
     CDeck m_deck;
     std::unique_ptr<CCardTable> m_table;
+    std::unique_ptr<DealtTable> m_dealt;
+    CCardTable* m_pTable = nullptr;  // the columns or the dealt table
     float m_x = 400, m_y = 500;
 };
 }  // namespace
@@ -310,94 +321,52 @@ TEST_F(DragDropTest, ADoubleClickWithoutAReleaseBeforeItIsLoggedAndTakenAsARelea
     EXPECT_FALSE(t.GetMouse()->IsDoubleClickPending());
 }
 
-TEST_F(DragDropTest, AClickWithoutADragDealsFromTheStock)
-{
-    DealtTable d(m_fake.Get(), kKlondike, 5, &m_host);
-    m_table.reset();
-    CCardTable& t = d.table;
-    const int stock = t.GetPlace(0)->Size();
-    const int waste = t.GetPlace(1)->Size();
-    for (int i = 0; i < 300 && t.IsFlying(); ++i) {
-        m_script.Frame(400, 500, ScriptedMouse::kMove, 1, kFrame);
-        t.Update(kFrame);
-    }
-    for (int i = 0; i < 60; ++i) {
-        m_script.Frame(400, 500, ScriptedMouse::kMove, 1, kFrame);
-        t.Update(kFrame);
-    }
-    m_script.Frame(60, 80, ScriptedMouse::kPress, 1, kFrame);
-    t.Update(kFrame);
-    EXPECT_FALSE(t.IsHolding());  // the face-down stock card cannot be picked, and nothing glows
-    EXPECT_EQ(m_host.glows, 0);
-    m_script.Frame(60, 80, ScriptedMouse::kRelease, 1, kFrame);
-    t.Update(kFrame);
-    for (int i = 0; i < 300 && t.IsFlying(); ++i) {
-        m_script.Frame(60, 80, ScriptedMouse::kMove, 1, kFrame);
-        t.Update(kFrame);
-    }
-    EXPECT_EQ(t.GetPlace(0)->Size(), stock - 1);
-    EXPECT_EQ(t.GetPlace(1)->Size(), waste + 1);
-}
-
-TEST_F(DragDropTest, WhatIsPressedWhileTheTableIsNotShownNeitherLiftsNorClicks)
+TEST_F(DragDropTest, AClickDealsFromTheStockButAPressWhileTheTableIsHiddenNeitherLiftsNorClicks)
 {
     // A press that came while the table was hidden (it ended the pause) is not the table's: its
-    // release deals nothing, even over the stock, and nothing it pressed was lifted. The next click
-    // is the table's again.
-    DealtTable d(m_fake.Get(), kKlondike, 5, &m_host);
-    m_table.reset();
-    CCardTable& t = d.table;
-    auto frame = [&](float x, float y, ScriptedMouse::EAction action, int button = 1) {
-        m_script.Frame(x, y, action, button, kFrame);
-        t.Update(kFrame);
-    };
-    for (int i = 0; i < 300 && t.IsFlying(); ++i)
-        frame(400, 500, ScriptedMouse::kMove);
-    for (int i = 0; i < 60; ++i)
-        frame(400, 500, ScriptedMouse::kMove);
+    // release deals nothing, even over the stock, and a card it pressed is not lifted. A click once
+    // the table shows deals, and a press on the face-down stock lifts nothing and lights nothing.
+    CCardTable& t = Dealt();
+    Frame(400, 500);
+    Rest();
     const int stock = t.GetPlace(0)->Size();
     const int waste = t.GetPlace(1)->Size();
+    auto pressHidden = [&](float x, float y, int button) {
+        m_host.shown = false;
+        Frame(x, y, ScriptedMouse::kPress, button);
+        m_host.shown = true;
+    };
     for (int button : {1, 2}) {
         SCOPED_TRACE(button == 1 ? "left" : "right");
-        m_host.shown = false;
-        frame(60, 80, ScriptedMouse::kPress, button);
-        m_host.shown = true;
-        for (int i = 0; i < 30; ++i)
-            frame(60, 80, ScriptedMouse::kMove, button);
-        frame(60, 80, ScriptedMouse::kRelease, button);
-        for (int i = 0; i < 60; ++i)
-            frame(60, 80, ScriptedMouse::kMove);
+        pressHidden(60, 80, button);
+        Idle(30);
+        Frame(60, 80, ScriptedMouse::kRelease, button);
+        Idle(60);
         EXPECT_FALSE(t.IsFlying());
         EXPECT_EQ(t.GetPlace(0)->Size(), stock);
         EXPECT_EQ(t.GetPlace(1)->Size(), waste);
     }
-    // A face-up card pressed while hidden and carried off once shown stays where it lies.
     const std::vector<CCard*> last = t.GetPlace(8)->pile;
     ASSERT_FALSE(last.empty());
     const float x = last.back()->RenderX_curr, y = last.back()->RenderY_curr;
-    frame(x, y, ScriptedMouse::kPress);
-    ASSERT_TRUE(t.IsHolding()) << "shown, the press lifts the card";
-    for (int i = 0; i < 30; ++i)
-        frame(x, y, ScriptedMouse::kMove);
-    frame(x, y, ScriptedMouse::kRelease);
-    for (int i = 0; i < 300 && t.IsFlying(); ++i)
-        frame(400, 500, ScriptedMouse::kMove);
-    for (int i = 0; i < 60; ++i)
-        frame(400, 500, ScriptedMouse::kMove);
-    ASSERT_EQ(t.GetPlace(8)->pile, last);
-    m_host.shown = false;
-    frame(x, y, ScriptedMouse::kPress);
-    m_host.shown = true;
+    pressHidden(x, y, 1);
     for (int i = 1; i <= 10; ++i)
-        frame(x - 20.0f * i, y, ScriptedMouse::kMove);
+        Frame(x - 20.0f * i, y);
     EXPECT_FALSE(t.IsHolding());
-    frame(x - 200.0f, y, ScriptedMouse::kRelease);
+    Frame(x - 200.0f, y, ScriptedMouse::kRelease);
     EXPECT_EQ(t.GetPlace(8)->pile, last);
-    // And the next click deals.
-    frame(60, 80, ScriptedMouse::kPress);
-    frame(60, 80, ScriptedMouse::kRelease);
-    for (int i = 0; i < 300 && t.IsFlying(); ++i)
-        frame(60, 80, ScriptedMouse::kMove);
+    Idle(30);  // past the double-click window
+    Frame(x, y, ScriptedMouse::kPress);
+    EXPECT_TRUE(t.IsHolding()) << "shown, the press lifts the card";
+    Idle(30);
+    Frame(x, y, ScriptedMouse::kRelease);
+    Rest();
+
+    Frame(60, 80, ScriptedMouse::kPress);
+    EXPECT_FALSE(t.IsHolding());
+    EXPECT_EQ(m_host.glows, 0);
+    Frame(60, 80, ScriptedMouse::kRelease);
+    Rest();
     EXPECT_EQ(t.GetPlace(0)->Size(), stock - 1);
     EXPECT_EQ(t.GetPlace(1)->Size(), waste + 1);
 }

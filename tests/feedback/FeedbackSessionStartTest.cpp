@@ -5,8 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <thread>
 
 #include <unistd.h>
@@ -40,14 +39,6 @@ private:
     std::string m_name, m_old;
     bool m_had = false;
 };
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -222,11 +213,10 @@ TEST(FeedbackSessionStart, OptOutStoresNoAndOpensThePageOrThanksTheUser)
     }
 }
 
-// A settings file refused at the moment it is read is no answer: it refuses the session as a file
-// refused at the first look does (CreateSession answers 0), and nobody is asked again.
-// At the upload: she said "no" in another game's window after this session started, and by the
-// time this session reads her answer a link stands at the file's name. It is not read, so her "no"
-// is not known; but neither is it taken for "not asked yet": nothing is asked and nothing is sent.
+// A settings file refused as it is read is no answer: it refuses the session as a file refused at
+// the first look does, and nobody is asked again. At the upload: she said "no" in another game's
+// window after this session started, and a link now stands at the file's name; unread, her "no" is
+// not known, but neither is it taken for "not asked yet": nothing is asked and nothing is sent.
 // At the start: her own process puts a link to her file at its name and her file back, turn about,
 // while sessions start over her stored "no": whichever read meets the link, no session is admitted.
 TEST(FeedbackSessionStart, ASettingsFileRefusedAsItIsReadRefusesTheSessionAndAsksNothing)
@@ -248,19 +238,17 @@ TEST(FeedbackSessionStart, ASettingsFileRefusedAsItIsReadRefusesTheSessionAndAsk
     SessionHarness h;
     ASSERT_TRUE(h.Registry().Write(h.GameKey(), u"Enabled", RegistryStore::Dword(0)));
     ASSERT_TRUE(h.Registry().Write(h.GameKey(), u"First Run", RegistryStore::Qword(0x01DA0B1C2D3E4F50ull)));
-    const std::string path = h.Registry().Path();
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::string hers = FileText(path);
-    ASSERT_TRUE(std::ofstream(folder + "kept") << hers);  // where the link leads
+    const std::string path = h.Registry().Path(), folder = path.substr(0, path.rfind('/') + 1);
+    ASSERT_TRUE(std::filesystem::copy_file(path, folder + "kept"));  // where the link leads
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
         for (unsigned n = 0; !stop; ++n) {
-            const std::string next = folder + "next";
+            std::error_code error;
             if (n % 2 == 0)
-                std::ofstream(next) << hers;
+                std::filesystem::copy_file(folder + "kept", folder + "next", std::filesystem::copy_options::overwrite_existing, error);
             else
-                (void)::symlink("kept", next.c_str());
-            (void)std::rename(next.c_str(), path.c_str());
+                (void)::symlink("kept", (folder + "next").c_str());
+            (void)std::rename((folder + "next").c_str(), path.c_str());
         }
     });
     h.Dialogs.ConsentAnswer = 207;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -91,35 +92,32 @@ TEST(NimbraClientGuard, TwoThreadsCallingAtOnceEndServiceWithoutACrash)
     EXPECT_EQ(host.CreateSession(&init), 0);
 }
 
-// A copy of the host made by fork after CreateSession has the session too; were it to end it as well,
-// the events recorded before the fork would be uploaded twice. In the copy the library is out of
-// service, as in a copy made during an upload: no call there does anything, and the session stays the
-// process's that made it. A copy made before any session may make its own.
+// A copy of the host made by fork after CreateSession finds the library out of service (were it to end
+// the session too, the events recorded before the fork would go twice): no call there does anything,
+// and the session stays the host's. A copy made before any session may make its own.
 TEST(NimbraClientGuard, ACopyOfTheHostMadeAfterCreateSessionFindsTheLibraryOutOfService)
 {
     FeedbackTestFolder folder;
     NimbraClientHost host;
     ASSERT_TRUE(host.Load(folder));
     SessionInit init = Unattended();
-    const auto inCopy = [&](int (*work)(NimbraClientHost&, SessionInit&)) {
+    const auto inCopy = [](const std::function<bool()>& work) {
         const pid_t copy = ::fork();
         if (copy == 0)
-            ::_exit(work(host, init));
+            ::_exit(work() ? 0 : 1);
         int status = -1;
         ::waitpid(copy, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    // Before any session: the copy's own session.
-    EXPECT_EQ(inCopy([](NimbraClientHost& h, SessionInit& i) { return h.CreateSession(&i) == 1 && h.IsSessionEnabled() == 1 ? 0 : 1; }), 0);
+    EXPECT_TRUE(inCopy([&] { return host.CreateSession(&init) == 1 && host.IsSessionEnabled() == 1; })) << "before any session";
     ASSERT_EQ(host.CreateSession(&init), 1);
     host.RecordUIScreenChange(1.0, u"before the fork");
-    EXPECT_EQ(inCopy([](NimbraClientHost& h, SessionInit& i) {
-                  h.RecordUIScreenChange(2.0, u"in the copy");
-                  const bool outOfService = h.IsSessionEnabled() == 0;
-                  h.EndSessionAndSend(u"quit");  // does nothing
-                  return outOfService && h.CreateSession(&i) == 0 && h.IsSessionEnabled() == 0 ? 0 : 1;
-              }),
-              0);
+    EXPECT_TRUE(inCopy([&] {
+        host.RecordUIScreenChange(2.0, u"in the copy");
+        const bool outOfService = host.IsSessionEnabled() == 0;
+        host.EndSessionAndSend(u"quit");  // does nothing
+        return outOfService && host.CreateSession(&init) == 0 && host.IsSessionEnabled() == 0;
+    }));
     EXPECT_EQ(host.IsSessionEnabled(), 1);  // still the host's, in service
     host.EndSessionAndSend(u"quit");
     EXPECT_EQ(host.IsSessionEnabled(), 0);

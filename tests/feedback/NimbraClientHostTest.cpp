@@ -16,6 +16,7 @@
 #include "LocalSoapServer.h"
 #include "NimbraClientHost.h"
 #include "SoapRequestText.h"
+#include "platform/SharedPages.h"
 #include "support/BoundedRun.h"
 #include "support/HostChildSignal.h"
 #include "support/LoadAllowance.h"
@@ -121,26 +122,6 @@ std::string Listing(const std::string& config)
 {
     EXPECT_EQ(InConfig(config, "find . -printf '%p %M %u %i %s\\n' | sort > ../listing"), 0);
     return FileText(config + "/../listing");
-}
-
-constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
-
-constexpr std::size_t kHostMb = 256;
-
-// Resident kB of a process, or 0.
-long ResidentKbOf(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-bool InPath(const std::string& program)
-{
-    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
 }
 
 const char* const kGameKeyLine =
@@ -392,106 +373,94 @@ TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChang
 
 // A host killed outright (SIGKILL) while the library's own consent dialog is on the screen leaves
 // nothing behind: within 2 s neither the keeper of the dialog nor the dialog is left, whatever the
-// host did with SIGCHLD, whether the keeper is the helper beside the library or (without it) a copy
+// host did with SIGCHLD, whether the keeper is the program beside the library or (without it) a copy
 // of the host, and whether a worker the host forked while the dialog was open (a copy that holds the
 // host's end of the keeper's channel) lives on. The test is the subreaper of what the host starts,
 // so what it leaves comes here to be seen, and is killed and reaped at the end.
 TEST(NimbraClientHost, AHostKilledWhileItsConsentDialogIsOpenLeavesNeitherKeeperNorDialog)
 {
-    if (!InPath("zenity") || !InPath("Xvfb"))
-        GTEST_SKIP() << "needs zenity and Xvfb";
-    const OwnXvfb screen;
-    ASSERT_FALSE(screen.Display().empty());
+    for (const std::string program : {"zenity", "Xvfb"}) {
+        if (std::system(("command -v " + program + " > /dev/null").c_str()) != 0)
+            GTEST_SKIP() << "needs " << program;
+    }
     const ScopedSubreaper subreaper;
     ASSERT_TRUE(subreaper.IsSet());
-    const struct {
-        bool helper;  // NimbraKeeper stands beside the library
-        bool worker;  // the host forks a worker that outlives it
-    } rows[] = {{true, false}, {false, false}, {true, true}, {false, true}};
-    for (const auto& row : rows) {
-        for (EHostChildSignal host : kHosts) {
-            SCOPED_TRACE(std::string(HostChildSignalName(host)) + (row.helper ? ", the keeper beside the library" : ", no keeper beside it") +
-                         (row.worker ? ", a forked worker alive" : ""));
-            FeedbackTestFolder folder;
-            const std::string output = folder.File("host-output");
-            const std::string workerFile = folder.File("worker");
-            const pid_t hostPid = ::fork();
-            ASSERT_GE(hostPid, 0);
-            if (hostPid == 0) {
-                // The host: flags 0 and no handlers, so the library asks on the screen, and waits there.
-                const int quiet = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                ::dup2(quiet, 1);
-                ::dup2(quiet, 2);
-                const CHostChildSignal hostSignal(host);
-                ::setenv("DISPLAY", screen.Display().c_str(), 1);
-                // A host of some size, all of it its own: a keeper that is a copy of it holds as much.
-                static std::vector<char> memory(kHostMb << 20, 1);
-                NimbraClientHost library;
-                if (!library.Load(folder, "[Options]\n", row.helper))
-                    ::_exit(2);
-                SessionInit init{};
-                init.Version = 0x10006;
-                init.ServiceUrl = u"http://127.0.0.1:9/data/dataservice.asmx";
-                init.GameName = u"Palmora";
-                init.GameID = kGame;
-                if (library.CreateSession(&init) != 1)
-                    ::_exit(3);
-                if (row.worker) {
-                    std::thread([&workerFile] {
-                        while (FindDescendant(::getpid(), "zenity") == 0)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                        const pid_t worker = ::fork();
-                        if (worker == 0) {
-                            ::sleep(60);
-                            ::_exit(0);
-                        }
-                        std::ofstream(workerFile + ".new") << worker;
-                        std::rename((workerFile + ".new").c_str(), workerFile.c_str());
-                    }).detach();
-                }
-                library.EndSessionAndSend(u"quit");
-                ::_exit(4);
+    const OwnXvfb screen;
+    ASSERT_FALSE(screen.Display().empty());
+    SharedPages shared(sizeof(pid_t));
+    auto* workerPid = reinterpret_cast<volatile pid_t*>(shared.Data());
+    for (const bool helper : {true, false})      // NimbraKeeper stands beside the library
+    for (const bool withWorker : {false, true})  // the host forks a worker that outlives it
+    for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + (helper ? ", the keeper beside the library" : ", no keeper beside it") +
+                     (withWorker ? ", a forked worker alive" : ""));
+        FeedbackTestFolder folder;
+        const std::string output = folder.File("host-output");
+        *workerPid = 0;
+        const pid_t hostPid = ::fork();
+        ASSERT_GE(hostPid, 0);
+        if (hostPid == 0) {
+            // The host: flags 0 and no handlers, so the library asks on the screen, and waits there.
+            const int quiet = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            const CHostChildSignal hostSignal(host);
+            ::setenv("DISPLAY", screen.Display().c_str(), 1);
+            // A host of some size, all of it its own: a keeper that is a copy of it holds as much.
+            static std::vector<char> memory(std::size_t{256} << 20, 1);
+            NimbraClientHost library;
+            SessionInit init{};
+            init.Version = 0x10006;
+            init.ServiceUrl = u"http://127.0.0.1:9/data/dataservice.asmx";
+            init.GameName = u"Palmora";
+            init.GameID = kGame;
+            if (!library.Load(folder, "[Options]\n", helper) || library.CreateSession(&init) != 1)
+                ::_exit(2);
+            if (withWorker) {
+                std::thread([workerPid] {
+                    while (FindDescendant(::getpid(), "zenity") == 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    const pid_t worker = ::fork();
+                    if (worker == 0) {
+                        ::sleep(60);
+                        ::_exit(0);
+                    }
+                    *workerPid = worker;
+                }).detach();
             }
-            pid_t dialog = 0, worker = 0;
-            int status = 0;
-            const auto giveUp = std::chrono::steady_clock::now() + ClockAllowance(std::chrono::seconds(30));
-            while (((dialog = FindDescendant(hostPid, "zenity")) == 0 || (row.worker && (worker = std::atoi(FileText(workerFile).c_str())) == 0)) &&
-                   ::waitpid(hostPid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ProcessFacts facts;
-            const pid_t keeper = dialog != 0 && ReadProcessFacts(dialog, facts) ? facts.parent : 0;
-            ProcessFacts keeperFacts;
-            const bool keeperSeen = ReadProcessFacts(keeper, keeperFacts);
-            const long keeperKb = ResidentKbOf(keeper);
-            ::kill(hostPid, SIGKILL);
-            ::waitpid(hostPid, nullptr, 0);
-            ASSERT_NE(dialog, 0) << "no dialog came up; the host said: " << FileText(output);
-            ASSERT_EQ(worker != 0, row.worker) << "the host forked no worker";
-            ASSERT_NE(keeper, hostPid) << "the dialog was not started through a keeper";
-            ASSERT_TRUE(keeperSeen);
-            // The keeper program beside the library is found there, and holds nothing of the host's;
-            // without it, a copy of the host keeps the dialog.
-            EXPECT_EQ(keeperFacts.name == "NimbraKeeper", row.helper) << keeperFacts.name;
-            if (row.helper) {
-                EXPECT_LT(keeperKb, 32 * 1024) << "the keeper holds the host's memory";
-            }
-            const auto killed = std::chrono::steady_clock::now();
-            const auto limit = ClockAllowance(std::chrono::milliseconds(2000));
-            while (!(ProcessGone(keeper) && ProcessGone(dialog)) && std::chrono::steady_clock::now() - killed < limit + std::chrono::seconds(8))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-            std::printf("[ figure   ] %s, keeper %s of %ld kB: keeper and dialog %s %.2f s after the host was killed\n",
-                        HostChildSignalName(host), keeperFacts.name.c_str(), keeperKb,
-                        ProcessGone(keeper) && ProcessGone(dialog) ? "gone" : "still there", seconds);
-            EXPECT_TRUE(ProcessGone(keeper)) << "the keeper outlived its host";
-            EXPECT_TRUE(ProcessGone(dialog)) << "the dialog outlived its host";
-            EXPECT_LT(seconds, std::chrono::duration<double>(limit).count());
-            for (pid_t left : {dialog, keeper, worker}) {
-                if (!ProcessGone(left)) {
-                    ::kill(left, SIGKILL);
-                    ::waitpid(left, nullptr, 0);
-                }
-            }
+            library.EndSessionAndSend(u"quit");
+            ::_exit(4);
+        }
+        pid_t dialog = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + ClockAllowance(std::chrono::seconds(30));
+        while (((dialog = FindDescendant(hostPid, "zenity")) == 0 || (withWorker && *workerPid == 0)) &&
+               ::waitpid(hostPid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ProcessFacts facts, keeperFacts;
+        const pid_t keeper = ReadProcessFacts(dialog, facts) ? facts.parent : 0;
+        const bool keeperSeen = ReadProcessFacts(keeper, keeperFacts);
+        ::kill(hostPid, SIGKILL);
+        ::waitpid(hostPid, nullptr, 0);
+        const pid_t worker = *workerPid;
+        ASSERT_NE(dialog, 0) << "no dialog came up; the host said: " << FileText(output);
+        ASSERT_EQ(worker != 0, withWorker) << "the host forked no worker";
+        ASSERT_TRUE(keeperSeen && keeper != hostPid) << "the dialog was not started through a keeper";
+        // The keeper program beside the library is found there, and holds nothing of the host's;
+        // without it, a copy of the host keeps the dialog.
+        EXPECT_EQ(keeperFacts.name == "NimbraKeeper", helper) << keeperFacts.name;
+        EXPECT_TRUE(!helper || keeperFacts.residentKb < 32 * 1024) << "the keeper holds the host's memory";
+        const auto killed = std::chrono::steady_clock::now();
+        const auto limit = ClockAllowance(std::chrono::milliseconds(2000));
+        while (!(ProcessGone(keeper) && ProcessGone(dialog)) && std::chrono::steady_clock::now() - killed < limit + std::chrono::seconds(8))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+        std::printf("[ figure   ] %s, keeper %s of %ld kB: keeper and dialog %s %.2f s after the host was killed\n", HostChildSignalName(host),
+                    keeperFacts.name.c_str(), keeperFacts.residentKb, ProcessGone(keeper) && ProcessGone(dialog) ? "gone" : "still there", took);
+        EXPECT_LT(took, std::chrono::duration<double>(limit).count())
+            << (ProcessGone(keeper) ? "" : "the keeper outlived its host. ") << (ProcessGone(dialog) ? "" : "the dialog outlived its host");
+        for (pid_t left : {dialog, keeper, worker}) {
+            if (left > 0 && ::kill(left, SIGKILL) == 0)
+                ::waitpid(left, nullptr, 0);
         }
     }
 }

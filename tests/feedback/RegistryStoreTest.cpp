@@ -172,26 +172,24 @@ TEST(RegistryStore, ConcurrentWritersLoseNoUpdate)
     }
 }
 
-// A write that a crash cut short leaves its temporary ("registry.txt.tmp.<pid>.<n>"); the next change
-// removes it under the lock, as the game's stores remove theirs. What is not a file of hers (a link,
-// another user's) and other names stay.
+// A write that a crash cut short leaves its temporary; the next change removes it under the lock.
+// What is not a file of hers (a link, another user's) and other names stay.
 TEST(RegistryStore, TemporariesLeftByACutShortWriteGoWithTheNextChange)
 {
     FeedbackTestFolder folder;
     RegistryStore store(folder.File("config/registry.txt"));
     ASSERT_TRUE(store.Write(kBase, u"Enabled", RegistryStore::Dword(1)));
-    const std::string config = folder.File("config/");
-    std::ofstream(config + "registry.txt.tmp.99999.0") << "[Cut\n";
-    std::ofstream(config + "registry.txt.tmp.99999.1") << "[Cut\n";
-    std::ofstream(config + "notes.tmp.1") << "hers\n";
-    ASSERT_EQ(::symlink("notes.tmp.1", (config + "registry.txt.tmp.99999.2").c_str()), 0);
-    const bool root = ::chown((config + "registry.txt.tmp.99999.1").c_str(), 65534, 65534) == 0;
-    EXPECT_EQ(store.ReadDword(kBase, u"Enabled"), 1u);
+    const std::string cut = folder.File("config/registry.txt.tmp.99999."), notes = folder.File("config/notes.tmp.1");
+    for (const std::string& path : {cut + "0", cut + "1", notes})
+        std::ofstream(path) << "[Cut\n";
+    ASSERT_EQ(::symlink("notes.tmp.1", (cut + "2").c_str()), 0);
+    const bool root = ::chown((cut + "1").c_str(), 65534, 65534) == 0;
     ASSERT_TRUE(store.Write(kGame, u"Enabled", RegistryStore::Dword(0)));
     namespace fs = std::filesystem;
-    EXPECT_FALSE(fs::exists(config + "registry.txt.tmp.99999.0"));
-    EXPECT_EQ(fs::exists(config + "registry.txt.tmp.99999.1"), root);
-    EXPECT_TRUE(fs::is_symlink(config + "registry.txt.tmp.99999.2"));
-    EXPECT_TRUE(fs::exists(config + "notes.tmp.1"));
+    EXPECT_FALSE(fs::exists(cut + "0"));
+    EXPECT_EQ(fs::exists(cut + "1"), root);
+    EXPECT_TRUE(fs::is_symlink(cut + "2"));
+    EXPECT_TRUE(fs::exists(notes));
+    EXPECT_EQ(store.ReadDword(kBase, u"Enabled"), 1u);
     EXPECT_EQ(store.ReadDword(kGame, u"Enabled"), 0u);
 }

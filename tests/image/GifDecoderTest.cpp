@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -44,40 +46,30 @@ std::vector<std::uint8_t> GifBytes(int width, int height, int colors, const std:
 }
 
 // An image block at (left, top) whose data gives every index its own code (a clear code before
-// each, so that the codes keep minCode + 1 bits), with a local table when `local` is not empty.
+// each, so that the codes keep minCode + 1 bits) in one sub-block, with a local table when `local`
+// is not empty.
 std::vector<std::uint8_t> PlainImage(int left, int top, int width, int height, int minCode,
                                      const std::vector<std::uint8_t>& indices, const std::vector<std::uint8_t>& local = {})
 {
     std::vector<std::uint8_t> out = {0x2C};
     for (int v : {left, top, width, height})
         out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
-    int bits = 0;
-    while (!local.empty() && (6 << bits) < static_cast<int>(local.size()))
-        ++bits;
-    out.push_back(static_cast<std::uint8_t>(local.empty() ? 0 : 0x80 | bits));
+    out.push_back(static_cast<std::uint8_t>(local.empty() ? 0 : 0x80 | (std::ilogb(local.size() / 3.0) - 1)));
     out.insert(out.end(), local.begin(), local.end());
-    out.push_back(static_cast<std::uint8_t>(minCode));
+    out.insert(out.end(), {static_cast<std::uint8_t>(minCode), 0});  // the sub-block's size comes at the end
+    const std::size_t sizeAt = out.size() - 1;
     const int clear = 1 << minCode;
-    std::vector<int> codes;
-    for (std::uint8_t index : indices)
-        codes.insert(codes.end(), {clear, index});
-    codes.push_back(clear + 1);
-    std::vector<std::uint8_t> data;
     std::uint32_t acc = 0;
     int held = 0;
-    for (int code : codes) {
-        acc |= static_cast<std::uint32_t>(code) << held;
+    for (std::size_t k = 0; k <= 2 * indices.size(); ++k) {
+        acc |= static_cast<std::uint32_t>(k == 2 * indices.size() ? clear + 1 : k % 2 == 0 ? clear : indices[k / 2]) << held;
         for (held += minCode + 1; held >= 8; held -= 8, acc >>= 8)
-            data.push_back(static_cast<std::uint8_t>(acc));
+            out.push_back(static_cast<std::uint8_t>(acc));
     }
     if (held > 0)
-        data.push_back(static_cast<std::uint8_t>(acc));
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t size = std::min<std::size_t>(255, data.size() - at);
-        out.push_back(static_cast<std::uint8_t>(size));
-        const auto from = data.begin() + static_cast<std::ptrdiff_t>(at);
-        out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(size));
-    }
+        out.push_back(static_cast<std::uint8_t>(acc));
+    EXPECT_LE(out.size() - sizeAt - 1, 255u);
+    out[sizeAt] = static_cast<std::uint8_t>(out.size() - sizeAt - 1);
     out.push_back(0);
     return out;
 }
@@ -230,11 +222,8 @@ TEST(GifDecoder, ATransparentIndexPastTheTableShowsTheFrameBeneath)
     // transparent index, which lies past the table; a frame of 2 entries is held at 1 bit a
     // pixel and one of 16 at 4 bits unless its transparent index needs more. Other readers show
     // the first frame again.
-    for (const auto& [colours, transparent] : {std::pair{2, 2}, {2, 3}, {16, 16}, {4, 5}}) {
+    for (const auto& [colours, transparent, minCode] : {std::tuple{2, 2, 2}, {2, 3, 2}, {16, 16, 5}, {4, 5, 3}}) {
         SCOPED_TRACE("index " + std::to_string(transparent) + " of " + std::to_string(colours));
-        int minCode = 2;
-        while ((1 << minCode) <= transparent)
-            ++minCode;
         std::vector<std::uint8_t> first;
         for (int i = 0; i < 16; ++i)
             first.push_back(static_cast<std::uint8_t>((i % 8 + 3 * (i / 8)) % colours));
@@ -255,35 +244,25 @@ TEST(GifDecoder, AnAnimationOnTheTileGridIsReadFrameByFrame)
     // colour of its index 0 (as Pillow shows it).
     const std::vector<std::uint8_t> top = {10, 200, 7, 60, 170, 14, 110, 140, 21, 160, 110, 28};
     const std::vector<std::uint8_t> bottom = {250, 0, 30, 250, 100, 30};
-    std::vector<std::uint8_t> topIndices, bottomIndices;
-    for (int i = 0; i < 17 * 15; ++i) {
-        topIndices.push_back(static_cast<std::uint8_t>((i % 17 + i / 17) % 4));
-        bottomIndices.push_back(static_cast<std::uint8_t>(i % 17 % 2));
+    std::vector<std::uint8_t> indices[2], expected[2];
+    for (int i = 0; i < 2 * 17 * 15; ++i) {
+        const bool lower = i >= 17 * 15;
+        indices[lower].push_back(static_cast<std::uint8_t>(lower ? i % 17 % 2 : (i % 17 + i / 17) % 4));
+        const std::uint8_t* above = &top[lower ? 0 : 3 * indices[0].back()];
+        const std::uint8_t* wiped = lower ? &bottom[3 * indices[1].back()] : above;
+        expected[0].insert(expected[0].end(), {above[0], above[1], above[2], 255});
+        expected[1].insert(expected[1].end(), {wiped[0], wiped[1], wiped[2], 255});
     }
     const std::vector<std::uint8_t> delay = {0x21, 0xF9, 4, 0, 50, 0, 0, 0};
     std::vector<std::uint8_t> blocks = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
-    for (const auto& image : {PlainImage(0, 0, 17, 15, 2, topIndices, top),
-                              PlainImage(0, 15, 17, 15, 2, bottomIndices, bottom)}) {
+    for (const auto& image : {PlainImage(0, 0, 17, 15, 2, indices[0], top), PlainImage(0, 15, 17, 15, 2, indices[1], bottom)}) {
         blocks.insert(blocks.end(), delay.begin(), delay.end());
         blocks.insert(blocks.end(), image.begin(), image.end());
     }
     const std::vector<std::uint8_t> file = GifBytes(17, 30, 0, blocks);
-    std::vector<std::uint8_t> expected;
-    for (int i = 0; i < 2 * 17 * 15; ++i) {
-        const bool lower = i >= 17 * 15;
-        const std::size_t index = lower ? 0 : topIndices[static_cast<std::size_t>(i)];
-        expected.insert(expected.end(), {top[3 * index], top[3 * index + 1], top[3 * index + 2], 255});
-    }
-    const CPixImage first = DecodedFrame(file, 0);
-    EXPECT_EQ(first.FrameCount(), 2);
-    EXPECT_EQ(first.FrameDelay(), 50u);
-    EXPECT_EQ(FrameRgba(first), expected);
-    for (int i = 17 * 15; i < 2 * 17 * 15; ++i) {
-        const std::size_t index = bottomIndices[static_cast<std::size_t>(i - 17 * 15)];
-        const auto colour = bottom.begin() + static_cast<std::ptrdiff_t>(3 * index);
-        std::copy(colour, colour + 3, expected.begin() + 4 * i);
-    }
-    EXPECT_EQ(FrameRgba(DecodedFrame(file, 1)), expected);
+    EXPECT_EQ(DecodedFrame(file, 0).FrameDelay(), 50u);
+    for (int n : {0, 1})
+        EXPECT_EQ(FrameRgba(DecodedFrame(file, n)), expected[n]) << n;
 }
 
 TEST(GifDecoder, FramePastTheLastFailsAndReportsTheCount)

@@ -341,16 +341,13 @@ TEST(HostileGif, TheFramesLetThroughAreTheFirstOnes)
     // frame gets for nothing; a pixel of the same table whose data pays for both; another covering
     // frame with no data. Decoding the pixel draws the first frame and costs more: the first frame
     // is let through with it (it was refused, and the pixel showing it not). The third is refused.
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
-    PutLe(gif, 3700u * 0x10001u, 4);
-    gif.insert(gif.end(), {0, 0, 0});
+    Bytes gif = EmptyFrames(3700, 1, 1, 0);
+    gif.pop_back();  // the trailer
     const Bytes covering = {',', 0, 0, 0, 0, 0x74, 0x0E, 0x74, 0x0E, 0x80, 0, 0, 0, 255, 255, 255, 2, 0};
     gif.insert(gif.end(), covering.begin(), covering.end());
     gif.insert(gif.end(), {',', 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 0, 0, 0, 255, 255, 255, 2});
-    for (int i = 0; i < 5; ++i) {
-        gif.push_back(255);
-        gif.insert(gif.end(), 255, 0);
-    }
+    for (int i = 0; i < 5 * 256; ++i)
+        gif.push_back(i % 256 == 0 ? 255 : 0);  // five sub-blocks of zeros
     gif.push_back(0);
     gif.insert(gif.end(), covering.begin(), covering.end());
     gif.push_back(';');

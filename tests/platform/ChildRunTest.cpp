@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -29,26 +30,6 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped};
-
-// The keeper program beside this test program, as beside the library: the default.
-std::string KeeperBesideThisProgram()
-{
-    char path[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string program(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-    return program.substr(0, program.rfind('/') + 1) + "NimbraKeeper";
-}
-
-// Programs kept by the keeper program, or (none given) by a copy of this process, for the object's life.
-class CKeeperChoice {
-public:
-    static constexpr bool kBoth[] = {true, false};
-    explicit CKeeperChoice(bool program) { CChildProcess::UseKeeper(program ? KeeperBesideThisProgram() : std::string()); }
-    ~CKeeperChoice() { CChildProcess::UseKeeper(KeeperBesideThisProgram()); }
-    CKeeperChoice(const CKeeperChoice&) = delete;
-    CKeeperChoice& operator=(const CKeeperChoice&) = delete;
-    static std::string Name(bool program) { return program ? "NimbraKeeper" : "a copy of this process as keeper"; }
-};
 
 int OpenDescriptors()
 {
@@ -66,42 +47,28 @@ std::chrono::steady_clock::time_point In(milliseconds wait)
     return std::chrono::steady_clock::now() + wait;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A copy of this process made without exec while a program runs, that lives 5 s unless ended first:
-// a worker of the host's own, or work tried in a child (ChildRun.h) on another thread. Either holds
-// a copy of every descriptor this process had when it was made.
-class CopyOfThisProcess {
+// A copy of this process made without exec, that lives 5 s unless killed first: a worker of the
+// host's own, or work tried in a child on another thread. Either holds a copy of every descriptor
+// this process had when it was made.
+class CCopyOfThisProcess {
 public:
-    enum class EKind { kForkedWorker, kWorkInAChild };
-    static constexpr EKind kKinds[] = {EKind::kForkedWorker, EKind::kWorkInAChild};
-    static const char* Name(EKind kind) { return kind == EKind::kForkedWorker ? "a forked worker" : "work in a child on another thread"; }
-
-    explicit CopyOfThisProcess(EKind kind) : m_pid(sizeof(pid_t))
+    explicit CCopyOfThisProcess(bool worker) : m_shared(sizeof(pid_t)), m_pid(reinterpret_cast<volatile pid_t*>(m_shared.Data()))
     {
-        auto* pid = reinterpret_cast<volatile pid_t*>(m_pid.Data());
-        *pid = 0;
-        if (kind == EKind::kForkedWorker) {
-            const pid_t worker = ::fork();
-            if (worker == 0) {
-                ::sleep(5);
-                ::_exit(0);
-            }
-            *pid = worker;
-        } else {
-            m_thread = std::thread([pid] {
-                (void)RunInChild([pid] { *pid = ::getpid(); ::sleep(5); return true; }, std::chrono::seconds(60));
-            });
-            for (int i = 0; i < 500 && *pid == 0; ++i)
+        *m_pid = 0;
+        if (!worker) {
+            m_thread = std::thread([pid = m_pid] { (void)RunInChild([pid] { *pid = ::getpid(); ::sleep(5); return true; }, std::chrono::seconds(60)); });
+            for (int i = 0; i < 500 && *m_pid == 0; ++i)
                 std::this_thread::sleep_for(milliseconds(2));
+        } else if (const pid_t forked = ::fork(); forked == 0) {
+            ::sleep(5);
+            ::_exit(0);
+        } else {
+            *m_pid = forked;
         }
     }
-    ~CopyOfThisProcess()
+    ~CCopyOfThisProcess()
     {
-        const pid_t pid = *reinterpret_cast<volatile pid_t*>(m_pid.Data());
+        const pid_t pid = *m_pid;
         if (pid > 0)
             ::kill(pid, SIGKILL);
         if (m_thread.joinable())
@@ -109,11 +76,10 @@ public:
         else if (pid > 0)
             ::waitpid(pid, nullptr, 0);  // ECHILD where the host's SIGCHLD took it
     }
-    CopyOfThisProcess(const CopyOfThisProcess&) = delete;
-    CopyOfThisProcess& operator=(const CopyOfThisProcess&) = delete;
 
 private:
-    SharedPages m_pid;
+    SharedPages m_shared;
+    volatile pid_t* m_pid;
     std::thread m_thread;
 };
 
@@ -261,9 +227,10 @@ TEST(ChildRunTest, MemoryIsBoundedAndManyRunsLeaveNothingBehind)
 }
 
 // Programs get their arguments as given (no shell) and no signal blocked or ignored, and their exit
-// code comes back whatever the host does with SIGCHLD; one that can't start says why. A killed
-// program is gone when Kill returns, and what it started goes with it. Neither the keeper nor the
-// program holds this process's descriptors, and nothing is left behind.
+// code comes back whatever the host does with SIGCHLD and whatever keeps them (the keeper program or
+// a copy of this process); one that can't start says why. A killed program is gone when Kill returns,
+// and what it started goes with it. Neither the keeper nor the program holds this process's
+// descriptors, and nothing is left behind.
 TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhateverTheHostDoes)
 {
     const std::string text = ::testing::TempDir() + "/not-a-program-" + std::to_string(::getpid());
@@ -284,11 +251,12 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         {text, {}, false, EACCES},
     };
     const int before = OpenDescriptors();
-    for (const bool keeperProgram : CKeeperChoice::kBoth)
+    const std::string keeperBeside = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NimbraKeeper").string();
+    for (const bool keeperProgram : {true, false})
     for (EHostChildSignal host : kHosts) {
-        const CKeeperChoice keeper(keeperProgram);
+        CChildProcess::UseKeeper(keeperProgram ? keeperBeside : std::string());  // else a copy of this process keeps them
         const CHostChildSignal hostSignal(host);
-        const std::string setup = CKeeperChoice::Name(keeperProgram) + ", " + HostChildSignalName(host);
+        const std::string setup = std::string(keeperProgram ? "NimbraKeeper, " : "a copy of this process as keeper, ") + HostChildSignalName(host);
         for (const auto& c : cases) {
             SCOPED_TRACE(setup + ": " + c.program);
             CChildProcess p;
@@ -327,55 +295,38 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the keeper of a detached program is left a child of this process";
         EXPECT_EQ(errno, ECHILD);
         ::kill(left, SIGKILL);
-    }
-    std::remove(text.c_str());
-    EXPECT_EQ(OpenDescriptors(), before);
-    errno = 0;
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
-    EXPECT_EQ(errno, ECHILD);
-}
 
-// A copy of this process made after a program started holds none of its waits: the program's end
-// is told, and a wait, Kill and the destructor come back by their deadline, whatever copies of this
-// process live on and whatever the host does with SIGCHLD (a program of 0.3 s with a 2 s limit: back
-// within 2.5 s on an idle machine; a program of a minute killed: as soon).
-TEST(ChildRunTest, ACopyOfThisProcessHoldsNoWaitForAProgramPastItsDeadline)
-{
-    const int before = OpenDescriptors();
-    for (const bool keeperProgram : CKeeperChoice::kBoth)
-    for (EHostChildSignal host : kHosts) {
-        const CKeeperChoice keeper(keeperProgram);
-        const CHostChildSignal hostSignal(host);
-        for (const auto kind : CopyOfThisProcess::kKinds) {
-            SCOPED_TRACE(CKeeperChoice::Name(keeperProgram) + ", " + HostChildSignalName(host) + ", " + CopyOfThisProcess::Name(kind));
+        // A copy of this process made after a program started holds none of its waits: the end of a
+        // program of 0.3 s is told before a wait of 2 s runs out, and Kill and the destructor of a
+        // program of a minute come back as soon (within 2.5 s on an idle machine).
+        for (const bool worker : {true, false}) {
+            SCOPED_TRACE(setup + (worker ? ": a forked worker" : ": work in a child on another thread"));
             const auto bound = ClockAllowance(milliseconds(2500));
             {
-                CChildProcess p;
-                ASSERT_TRUE(p.Start("sleep", {"0.3"}));
-                const CopyOfThisProcess copy(kind);
+                CChildProcess ending;
+                ASSERT_TRUE(ending.Start("sleep", {"0.3"}));
+                const CCopyOfThisProcess copy(worker);
                 const auto start = std::chrono::steady_clock::now();
-                EXPECT_EQ(p.WaitForEnd(In(milliseconds(2000))), CChildProcess::EWait::kEnded);
-                const double waited = SecondsSince(start);
-                std::printf("[ figure   ] %s: a 2 s wait for sleep 0.3 came back after %.2f s\n", CopyOfThisProcess::Name(kind), waited);
-                EXPECT_LT(waited, std::chrono::duration<double>(bound).count());
-                EXPECT_EQ(p.ExitCode(), 0);
+                EXPECT_EQ(ending.WaitForEnd(In(milliseconds(2000))), CChildProcess::EWait::kEnded);
+                EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+                EXPECT_EQ(ending.ExitCode(), 0);
             }
             for (bool destroy : {false, true}) {
-                auto p = std::make_unique<CChildProcess>();
-                ASSERT_TRUE(p->Start("sleep", {"60"}));
-                const CopyOfThisProcess copy(kind);
-                EXPECT_EQ(p->WaitForEnd(In(milliseconds(300))), CChildProcess::EWait::kTimedOut);
+                auto running = std::make_unique<CChildProcess>();
+                ASSERT_TRUE(running->Start("sleep", {"60"}));
+                const CCopyOfThisProcess copy(worker);
+                EXPECT_EQ(running->WaitForEnd(In(milliseconds(300))), CChildProcess::EWait::kTimedOut);
                 const auto start = std::chrono::steady_clock::now();
                 if (destroy)
-                    p.reset();
+                    running.reset();
                 else
-                    EXPECT_TRUE(p->Kill());
-                const double waited = SecondsSince(start);
-                std::printf("[ figure   ] %s: %s came back after %.2f s\n", CopyOfThisProcess::Name(kind), destroy ? "the destructor" : "Kill", waited);
-                EXPECT_LT(waited, std::chrono::duration<double>(bound).count()) << (destroy ? "the destructor" : "Kill");
+                    EXPECT_TRUE(running->Kill());
+                EXPECT_LT(std::chrono::steady_clock::now() - start, bound) << (destroy ? "the destructor" : "Kill");
             }
         }
     }
+    CChildProcess::UseKeeper(keeperBeside);
+    std::remove(text.c_str());
     EXPECT_EQ(OpenDescriptors(), before);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended

@@ -223,11 +223,13 @@ int CSpawnPlan::Spawn(pid_t& pid) const
         _exit(127);
     }
     TidyDescriptors(channel, handOver);
-    Tell(channel, Report{kStarted, 0}, handOver);
+    Tell(channel, Report{kStarted, program}, handOver);
     if (handOver >= 0)
         close(handOver);
     int hostFd = OpenPidfd(host);
     const int programFd = OpenPidfd(program);
+    // The host keeps the program's pidfd, to end the program should the keeper be killed.
+    SendDescriptor(channel, programFd);
     // Stop signals, and SIGCHLD, which wakes the wait for the program's end where no pidfd does.
     sigset_t heard;
     sigemptyset(&heard);

@@ -28,7 +28,7 @@ namespace child_keeper {
 
 constexpr const char* kProgramName = "NimbraKeeper";
 // The first argument the keeper program is given: a keeper of another protocol refuses to run.
-constexpr const char* kProtocol = "nimbra-keeper-2";
+constexpr const char* kProtocol = "nimbra-keeper-3";
 // The keeper program's end of the channel, where the host puts it.
 constexpr int kChannel = 3;
 
@@ -36,7 +36,8 @@ constexpr int kChannel = 3;
 enum EReport : std::int32_t { kStarted = 1, kNotStarted, kProgramEnded };
 struct Report {
     std::int32_t what;
-    std::int32_t value;  // kNotStarted: the errno value; kProgramEnded: the wait status
+    std::int32_t value;  // kStarted: the program's pid, its pidfd sent next; kNotStarted: the
+                         // errno value; kProgramEnded: the wait status
 };
 // What the host asks of the keeper, one byte each.
 enum ERequest : char {

@@ -175,6 +175,7 @@ CChildProcess::~CChildProcess()
     if (Copied()) {   // the program and its keeper are the other process's
         CloseIfOpen(m_nChannel);
         CloseIfOpen(m_pidfd);
+        CloseIfOpen(m_nProgramFd);
         return;
     }
     if (!m_bReaped)
@@ -183,6 +184,7 @@ CChildProcess::~CChildProcess()
     int unusedSignal = 0;
     Reap(unusedCpu, unusedSignal);
     CloseIfOpen(m_pidfd);
+    CloseIfOpen(m_nProgramFd);
 }
 
 void CChildProcess::UseKeeper(const std::string& path)
@@ -296,6 +298,7 @@ CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keepe
     const int told = ReadReport(m_nChannel, report, -1, &handedOver);
     if (told == 1 && report.what == child_keeper::kStarted && (pipe == EPipe::kNone || handedOver >= 0)) {
         m_nPipe = handedOver;
+        TakeProgram(report);
         return EStart::kStarted;
     }
     CloseIfOpen(handedOver);
@@ -335,12 +338,33 @@ bool CChildProcess::StartInCopy(const std::string& program, const std::vector<st
     m_nChannel = channel;
     Report report{};
     const int told = made ? ReadReport(m_nChannel, report, -1) : 0;
-    if (told == 1 && report.what == child_keeper::kStarted)
+    if (told == 1 && report.what == child_keeper::kStarted) {
+        TakeProgram(report);
         return true;
+    }
     m_nStartError = !made ? forkError : told == 1 && report.what == child_keeper::kNotStarted ? report.value : ECHILD;
     ClosePipe();
     Release();
     return false;
+}
+
+// The keeper sends the program's pidfd after it tells of the start: kept in case the keeper goes
+// without telling of the program's end.
+void CChildProcess::TakeProgram(const Report& started)
+{
+    m_programPid = started.value;
+    m_nProgramFd = ReceiveDescriptor(m_nChannel);
+}
+
+// The keeper went without telling of the program's end (killed, say): the program and its group
+// are ended here, as the keeper would have, so that no dialog stays up for a caller that no longer
+// waits for it. Only while the pidfd shows the program alive is its pid, the group's id, still its.
+void CChildProcess::EndProgramLeftByKeeper()
+{
+    if (m_nProgramFd < 0 || PollIn(m_nProgramFd, 0))
+        return;
+    kill(-m_programPid, SIGKILL);
+    SignalThrough(m_nProgramFd, SIGKILL);
 }
 
 void CChildProcess::ClosePipe()
@@ -382,6 +406,7 @@ void CChildProcess::Release()
     int unusedSignal = 0;
     Reap(unusedCpu, unusedSignal);
     CloseIfOpen(m_pidfd);
+    CloseIfOpen(m_nProgramFd);
     m_pid = -1;
 }
 
@@ -396,6 +421,8 @@ bool CChildProcess::Ended()
         }
         if (told == 0)
             return false;
+        if (told < 0)
+            EndProgramLeftByKeeper();
         m_nStatus = told > 0 ? report.value : -1;
         Release();
         return true;
@@ -526,6 +553,7 @@ void CChildProcess::Detach()
     }
     CloseIfOpen(m_nChannel);
     CloseIfOpen(m_pidfd);
+    CloseIfOpen(m_nProgramFd);
     m_bReaped = true;
     m_pid = -1;
 }

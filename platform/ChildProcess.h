@@ -23,7 +23,8 @@
 // the program, so that a killed program is gone, its files and sockets closed, once Kill returns.
 // No signal is sent to the keeper: requests go through the socket, so its pid is never signalled
 // after it may be another's. A host that ends while the program runs (killed, say) takes the
-// program with it: the keeper kills the program's group and ends itself within a second.
+// program with it: the keeper kills the program's group and ends itself within a second. A keeper
+// killed itself leaves the program to this process, which ends it and its group when it hears.
 //
 // This process shuts the socket down when it lets go of a keeper, so that a copy of this process made
 // by fork (a host's worker, or work tried in a child: ChildRun.h) holds no wait: a wait, Kill and the
@@ -36,6 +37,10 @@
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace child_keeper {
+struct Report;
+}
 
 class CChildProcess {
 public:
@@ -94,6 +99,8 @@ private:
     bool ForkChild(int& channel);
     bool Copied() const;   // this object was made in another process, of which this one is a copy
     bool Ended();
+    void TakeProgram(const child_keeper::Report& started);
+    void EndProgramLeftByKeeper();
     bool Signal(int sig);
     bool AwaitKeeper(int ms);
     void Release();
@@ -101,6 +108,8 @@ private:
     pid_t m_pid = -1;
     pid_t m_owner = -1;         // the process that started the child
     int m_pidfd = -1;
+    pid_t m_programPid = -1;    // a program's, as its keeper told it
+    int m_nProgramFd = -1;      // a program's pidfd, as its keeper sent it: -1 without pidfds
     int m_nChannel = -1;        // a program's keeper, its reports, until it is let go: -1 for a copy
     int m_nPipe = -1;
     int m_nStartError = 0;

@@ -8,6 +8,7 @@
 #include "platform/StopSignals.h"
 #include "support/HostChildSignal.h"
 #include "support/LoadAllowance.h"
+#include "support/ProcessTree.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,26 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         EXPECT_TRUE(::poll(&ends[1], 1, static_cast<int>(ClockAllowance(milliseconds(2000)).count())) == 1 &&
                     ::read(p.Pipe(), line, 1) == 0)
             << "what the program started outlived it";
+
+        // Its keeper killed (by hand, or by the system out of memory): the program goes too, and the
+        // wait ends, rather than a dialog staying up for a caller that no longer waits for it.
+        SCOPED_TRACE(setup + ": keeper killed");
+        {
+            CChildProcess orphaned;
+            ASSERT_TRUE(orphaned.Start("sh", {"-c", "echo $$; exec sleep 60"}, CChildProcess::EPipe::kFromOutput));
+            char pidLine[32] = {};
+            ASSERT_GT(::read(orphaned.Pipe(), pidLine, sizeof pidLine - 1), 0);
+            const pid_t program = std::atoi(pidLine);
+            ProcessFacts facts;
+            ASSERT_TRUE(ReadProcessFacts(program, facts));
+            ::kill(facts.parent, SIGKILL);
+            EXPECT_EQ(orphaned.WaitForEnd(In(ClockAllowance(milliseconds(2000)))), CChildProcess::EWait::kEnded);
+            const auto end = In(ClockAllowance(milliseconds(1000)));
+            while (!ProcessGone(program) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(milliseconds(10));
+            EXPECT_TRUE(ProcessGone(program)) << "the program outlived its keeper";
+            ::kill(program, SIGKILL);
+        }
 
         // A program left to run on its own (as the opener of a web page that takes its time): it
         // runs on, and its keeper is not left a zombie of this process.

@@ -2,8 +2,37 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
+
+#include <mutex>
+
+namespace {
+
+// A record lock is the process's: it excludes other processes only, so the threads of this one (a
+// progress window's opt-out beside the upload's writes) take turns here first. Held for as long as
+// the lock file is open, since closing any descriptor of it would drop the process's lock.
+std::mutex& ThisProcessTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
+// An exclusive record lock on the whole file, waited for. A copy of this process made by fork does
+// not inherit it (a lock of the open file, as flock takes, would go with every copy for its life).
+bool WaitForRecordLock(int fd, int& error)
+{
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (fcntl(fd, F_SETLKW, &whole) != 0) {
+        error = errno;
+        if (error != EINTR)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 FeedbackFileLock::FeedbackFileLock(const std::string& folder, const std::string& lockName, bool create)
 {
@@ -22,8 +51,10 @@ FeedbackFileLock::FeedbackFileLock(const std::string& folder, const std::string&
 
 FeedbackFileLock::~FeedbackFileLock()
 {
-    if (m_lock >= 0)
+    if (m_lock >= 0) {
         close(m_lock);  // closing releases the lock
+        ThisProcessTurn().unlock();
+    }
     if (m_folder >= 0)
         close(m_folder);
 }
@@ -32,6 +63,7 @@ FeedbackFileLock::~FeedbackFileLock()
 // would have the file made wherever it points), and only while it is a regular file of this user's.
 void FeedbackFileLock::TakeLock(const std::string& folder, const std::string& lockName)
 {
+    std::unique_lock<std::mutex> turn(ThisProcessTurn());
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         fd = host_files::CreateExclusiveAt(m_folder, lockName, 0600);
@@ -41,15 +73,13 @@ void FeedbackFileLock::TakeLock(const std::string& folder, const std::string& lo
             break;  // ENOENT: removed between the two opens
     }
     int error = errno;
-    while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-        error = errno;
-        if (error != EINTR) {
-            close(fd);
-            fd = -1;
-        }
+    if (fd >= 0 && !WaitForRecordLock(fd, error)) {
+        close(fd);
+        fd = -1;
     }
     if (fd >= 0) {
         m_lock = fd;
+        turn.release();  // given back when the lock file is closed
         return;
     }
     m_refused = host_files::Join(folder, lockName);

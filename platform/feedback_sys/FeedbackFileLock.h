@@ -1,6 +1,8 @@
 // FeedbackFileLock: the client's settings folder, held open once it is found to be this user's alone, and
 // an exclusive advisory lock on a lock file in it, held for the object's lifetime, so that two processes of
-// the same user never interleave a read-modify-write of a settings file. What is read and written under it
+// the same user never interleave a read-modify-write of a settings file. It is a record lock of this
+// process, which a copy made by fork does not hold, so a copy made meanwhile holds up no one; the threads
+// of this process take turns for it (one object at a time per process). What is read and written under it
 // goes through the folder held open, so a name on the way to it swapped meanwhile changes nothing, and
 // nothing is made, read or written through a link.
 #pragma once

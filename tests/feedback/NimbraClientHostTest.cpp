@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ForkAtLock.h"
 #include "LocalSoapServer.h"
 #include "NimbraClientHost.h"
 #include "SoapRequestText.h"
@@ -332,6 +333,44 @@ TEST(NimbraClientHost, NullEmptyAndVeryLongArgumentsNeverCrashAndKeepTheLibraryI
               (std::vector<std::string>{"BeginSession", "RecordSessionEventsChunkNow", "EndSessionNow"}));
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>player=***"), 8 * 3);  // ordinals 11-18 put the player first
     EXPECT_EQ(CountOf(requests[1].xml, "<Params>" + std::string(kNimbraMaxCustomParams - 1, ';') + "</Params>"), 1);
+}
+
+// A copy of the host forked (no exec) while the library holds the lock on her settings, at each
+// moment of her first session that it holds one, lives on past the calls' bound: neither the host's
+// calls nor those of another process of hers wait for it.
+TEST(NimbraClientHost, ACopyForkedWhileTheLibraryHoldsItsLockHoldsNoCallOfHers)
+{
+    const double bound = std::chrono::duration<double>(ClockAllowance(std::chrono::milliseconds(3000))).count();
+    const auto took = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int moments = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("a copy forked at lock " + std::to_string(at));
+        HostSession s;
+        ASSERT_TRUE(s.Ready());
+        HostDialogState dialogs;
+        const NimbraDialogHandlers handlers = dialogs.Handlers();
+        s->SetDialogHandlers(&handlers);
+        const auto session = [&s] { return s.Create(SessionFlags::NO_DXDIAG) == 1 && (s->EndSessionAndSend(u"quit"), true); };
+        fork_at_lock::Arm(at, static_cast<unsigned>(bound) + 5);
+        EXPECT_LT(took([&] { EXPECT_EQ(s.Create(SessionFlags::NO_DXDIAG), 1); }), bound) << "CreateSession";
+        EXPECT_LT(took([&] { s->EndSessionAndSend(u"quit"); }), bound) << "EndSessionAndSend";
+        fork_at_lock::Disarm();
+        const pid_t copy = fork_at_lock::g_copy;
+        if (copy == 0)
+            break;  // the session took fewer locks
+        ++moments;
+        EXPECT_LT(took([&] { EXPECT_TRUE(RunBounded([&] { return session() ? 0 : 1; }).status == 0); }), bound)
+            << "another process of hers";
+        EXPECT_LT(took([&] { EXPECT_TRUE(session()); }), bound) << "the host's next session";
+        ::kill(copy, SIGKILL);
+        ::waitpid(copy, nullptr, 0);
+        EXPECT_EQ(dialogs.consentAsked.load(), 1);  // her answer was kept
+    }
+    EXPECT_GE(moments, 6);
 }
 
 // Settings that are not hers alone, or not a file, are not her answer: the session is refused at once (the

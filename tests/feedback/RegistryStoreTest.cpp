@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FeedbackTestFolder.h"
@@ -145,23 +146,37 @@ TEST(RegistryStore, RandomFilesNeverCrashTheReader)
     }
 }
 
+// Two writers are threads of this process, each with its own store, and two are other processes.
 TEST(RegistryStore, ConcurrentWritersLoseNoUpdate)
 {
     FeedbackTestFolder folder;
     const std::string path = folder.File("registry.txt");
-    std::vector<std::thread> writers;
-    for (int t = 0; t < 4; ++t) {
-        writers.emplace_back([&path, t] {
-            RegistryStore store(path);  // each writer has its own store, as separate processes would
-            for (int k = 0; k < 20; ++k) {
-                const std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + t)) +
-                                            std::u16string(1, static_cast<char16_t>(u'a' + k));
-                EXPECT_TRUE(store.Write(u"Key", name, RegistryStore::Dword(static_cast<std::uint32_t>(k))));
-            }
-        });
+    const auto write = [&path](int t) {
+        RegistryStore store(path);
+        bool written = true;
+        for (int k = 0; k < 20; ++k) {
+            const std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + t)) +
+                                        std::u16string(1, static_cast<char16_t>(u'a' + k));
+            written = store.Write(u"Key", name, RegistryStore::Dword(static_cast<std::uint32_t>(k))) && written;
+        }
+        return written;
+    };
+    std::vector<pid_t> processes;
+    for (int t = 2; t < 4; ++t) {
+        processes.push_back(::fork());
+        if (processes.back() == 0)
+            ::_exit(write(t) ? 0 : 1);
     }
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&write, t] { EXPECT_TRUE(write(t)); });
     for (std::thread& writer : writers)
         writer.join();
+    for (pid_t process : processes) {
+        int status = -1;
+        ::waitpid(process, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     RegistryStore store(path);
     for (int t = 0; t < 4; ++t) {
         for (int k = 0; k < 20; ++k) {

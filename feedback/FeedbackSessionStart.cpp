@@ -12,6 +12,7 @@
 #include "feedback/LanguageId.h"
 #include "feedback/RegistryStore.h"
 #include "feedback/SessionRegistry.h"
+#include "feedback/SystemReport.h"
 #include "feedback/WideText.h"
 #include "platform/http/WebAddress.h"
 
@@ -36,6 +37,7 @@ bool FeedbackSession::Start()
 {
     if (m_pConfig->Type() == ConfigSource::kNone || Has(SessionFlags::FORCE_DISABLE))
         return false;
+    SystemReport::RemoveLeftovers();
     RegistryStore& registry = Registry();
     const std::u16string gameKey = GameKey();
     if (!registry.CreateKey(SessionRegistry::kBaseKey) || !registry.CreateKey(gameKey))

@@ -51,6 +51,11 @@ std::string SystemReport::DefaultHelperPath()
     return http_layer::FolderOf(http_layer::ThisModulePath()) + kHelperName;
 }
 
+void SystemReport::RemoveLeftovers()
+{
+    http_layer::PrivateTempFile::RemoveLeftovers(kFilePrefix);
+}
+
 void SystemReport::AppendAscii(const std::string& text)
 {
     m_text += WideText::FromUtf8(text);
@@ -64,7 +69,7 @@ void SystemReport::Start()
     AppendAscii("------------------------\r\nMicrosoft .NET Framework\n------------------------\r\n\r\n");
     AppendAscii("DXDIAG RUN\r\n" + rule + "\r\n\r\n");
 
-    if (!m_file.Create("nimbra-report-")) {
+    if (!m_file.Create(kFilePrefix)) {
         AppendAscii(HresultLine("CreateProcess", m_file.Error()));
         return;
     }

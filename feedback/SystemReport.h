@@ -16,6 +16,7 @@ public:
     static constexpr unsigned kWaitMs = 60000;
     static constexpr std::size_t kMaxHelperOutputBytes = 4u << 20;
     static constexpr const char* kHelperName = "NimbraSysReport";
+    static constexpr const char* kFilePrefix = "nimbra-report-";  // the helper's file in the temporary folder
 
     explicit SystemReport(std::string helperPath = DefaultHelperPath(), unsigned waitMs = kWaitMs);
 
@@ -27,6 +28,8 @@ public:
     const std::u16string& Text() const { return m_text; }
 
     static std::string DefaultHelperPath();  // "<folder of this library>/NimbraSysReport"
+    // Removes the files that reports of processes since ended left (a host killed while its helper ran).
+    static void RemoveLeftovers();
     // Replaces the value of each "Machine name:" that starts its line (after white space).
     static void MaskMachineName(std::u16string& text);
 

@@ -1,7 +1,9 @@
 #include "platform/http/PrivateTempFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,24 @@ std::string TempFolder()
     std::string folder = (dir && *dir) ? dir : "/tmp";
     if (folder.back() != '/') folder += '/';
     return folder;
+}
+
+// The process a name made by Create tells ("<prefix><pid>-..."), or 0.
+pid_t MakerOf(const std::string& name, const std::string& prefix)
+{
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    long pid = 0;
+    std::size_t at = prefix.size();
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < 1L << 30; ++at)
+        pid = pid * 10 + (name[at] - '0');
+    return at < name.size() && name[at] == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Gone for good: no process has the pid (one of another user's answers EPERM, and lives).
+bool Ended(pid_t pid)
+{
+    return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 // Owns one file descriptor.
@@ -41,7 +61,7 @@ PrivateTempFile::~PrivateTempFile()
 bool PrivateTempFile::Create(const std::string& namePrefix)
 {
     Remove();
-    std::string pattern = TempFolder() + namePrefix + "XXXXXX";
+    std::string pattern = TempFolder() + namePrefix + std::to_string(getpid()) + "-XXXXXX";
     // mkstemp opens with O_EXCL and mode 0600: nobody else can have prepared or can read the file.
     Fd fd(mkstemp(pattern.data()));
     if (fd.Get() < 0) {
@@ -51,6 +71,20 @@ bool PrivateTempFile::Create(const std::string& namePrefix)
     m_path = pattern;
     m_nError = 0;
     return true;
+}
+
+void PrivateTempFile::RemoveLeftovers(const std::string& namePrefix)
+{
+    DIR* folder = opendir(TempFolder().c_str());
+    if (folder == nullptr) return;
+    const int fd = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        struct stat info {};
+        if (Ended(MakerOf(entry->d_name, namePrefix)) && fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(folder);
 }
 
 PrivateTempFile::ReadResult PrivateTempFile::ReadAll(std::vector<std::uint8_t>& out, std::size_t maxBytes)

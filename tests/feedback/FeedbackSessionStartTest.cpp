@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <thread>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "SessionHarness.h"
 #include "feedback/LanguageId.h"
+#include "feedback/SystemReport.h"
 
 namespace {
 
@@ -259,4 +262,61 @@ TEST(FeedbackSessionStart, ASettingsFileRefusedAsItIsReadRefusesTheSessionAndAsk
     swapper.join();
     EXPECT_EQ(admitted, 0);
     EXPECT_TRUE(h.Dialogs.ConsentAsked.empty());
+}
+
+// A host killed while its machine report runs leaves the report's temporary file; the next session
+// of hers removes it. What may be in use or is not such a file of hers stays: a temporary of a
+// process that lives, an older one that tells no process, a link, a folder, another user's file.
+TEST(FeedbackSessionStart, AReportTemporaryLeftByAKilledHostGoesWithTheNextSession)
+{
+    namespace fs = std::filesystem;
+    SessionHarness h;
+    const std::string temp = h.Folder().File("tmp");
+    fs::create_directories(temp);
+    const ScopedEnv tempFolder("TMPDIR", temp.c_str());
+    const std::string helper = h.Folder().Write("slow-helper", "#!/bin/sh\nsleep 30\n");
+    fs::permissions(helper, fs::perms::owner_all);
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t host = ::fork();
+    if (host == 0) {
+        SystemReport report(helper);
+        report.Start();
+        (void)!::write(started[1], "s", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(started[0], &byte, 1), 1);
+    ::close(started[0]);
+    ::close(started[1]);
+    ::kill(host, SIGKILL);
+    ::waitpid(host, nullptr, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left[0].rfind("nimbra-report-", 0), 0u);
+
+    const std::string dead = "nimbra-report-" + std::to_string(host) + "-";
+    const pid_t alive = ::fork();
+    if (alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string kept[] = {"nimbra-report-" + std::to_string(alive) + "-Ab12Cd", "nimbra-report-Ab12Cd",
+                                dead + "link", dead + "folder"};
+    const std::string his = h.Folder().Write("tmp/" + dead + "his", "report");
+    for (const std::string& name : {kept[0], kept[1]})
+        h.Folder().Write("tmp/" + name, "report");
+    fs::create_symlink(temp + "/" + kept[1], temp + "/" + kept[2]);
+    fs::create_directory(temp + "/" + kept[3]);
+    const bool root = ::chown(his.c_str(), 65534, 65534) == 0;  // only root gives a file to another user
+    ASSERT_TRUE(h.Make().Start());
+    EXPECT_FALSE(fs::exists(temp + "/" + left[0])) << left[0];
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::symlink_status(temp + "/" + name).type() != fs::file_type::not_found) << name;
+    EXPECT_EQ(fs::exists(his), root);
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, nullptr, 0);
 }

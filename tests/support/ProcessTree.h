@@ -25,8 +25,13 @@ struct ProcessFacts {
 // False when the process is gone (reaped, or never was).
 inline bool ReadProcessFacts(pid_t pid, ProcessFacts& out)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read with the C library: a stream throws when the process ends while it is read (ESRCH).
+    char buffer[1024] = {};
+    if (std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        (void)!std::fread(buffer, 1, sizeof buffer - 1, file);
+        std::fclose(file);
+    }
+    const std::string text(buffer);
     const std::size_t open = text.find('('), close = text.rfind(')');  // the name may hold either
     int parent = 0;
     long pages = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ std::string Markup(std::u16string_view text)
     return ZenityProcess::EscapeMarkup(Utf8(DesktopDialogs::Wrap(text)));
 }
 
+// One modal dialog. zenity ends with 0 (OK) or 1 (Cancel, the close box); anything else means the
+// window never came or went without an answer, which the host's user is told on standard error, so
+// that an answer taken as "no" has its reason.
+int RunDialog(const std::string& title, const std::vector<std::string>& args, std::string& output)
+{
+    const int code = ZenityProcess::RunModal(args, output);
+    if (code != 0 && code != 1) {
+        const std::string how = code < 0 ? "did not run to its end" : "ended with code " + std::to_string(code);
+        std::fprintf(stderr, "[W] NimbraClient: The dialog \"%s\" could not be shown (zenity %s)\n", title.c_str(),
+                     how.c_str());
+    }
+    return code;
+}
+
 constexpr int kClosed = -2;    // the window was closed (Cancel or the close box)
 constexpr int kNoChoice = -1;  // "OK" without a row chosen
 
@@ -42,7 +57,7 @@ int ChooseRow(const std::string& title, const std::string& text, const std::vect
         args.push_back(shown.back());
     }
     std::string chosen;
-    if (ZenityProcess::RunModal(args, chosen) != 0)
+    if (RunDialog(title, args, chosen) != 0)
         return kClosed;
     const auto row = std::find(shown.begin(), shown.end(), chosen);
     return row == shown.end() ? kNoChoice : static_cast<int>(row - shown.begin());
@@ -159,10 +174,11 @@ std::int32_t DesktopDialogs::AskConsent(std::u16string_view heading, std::int32_
 std::int32_t DesktopDialogs::OfferBeta(std::u16string_view betaUrl)
 {
     std::string ignored;
-    const int rc = ZenityProcess::RunModal({"--question", "--title=" + Utf8(DialogTexts::kBetaTitle),
-                                            "--text=" + Markup(DialogTexts::kBetaText),
-                                            "--ok-label=" + Utf8(DialogTexts::kBetaLink), "--cancel-label=Close"},
-                                           ignored);
+    const std::string title = Utf8(DialogTexts::kBetaTitle);
+    const int rc = RunDialog(title,
+                             {"--question", "--title=" + title, "--text=" + Markup(DialogTexts::kBetaText),
+                              "--ok-label=" + Utf8(DialogTexts::kBetaLink), "--cancel-label=Close"},
+                             ignored);
     if (rc == 0)
         (void)OpenWebPage(betaUrl);
     return DialogTexts::kClose;
@@ -183,7 +199,7 @@ std::int32_t DesktopDialogs::ConfirmCancel()
 void DesktopDialogs::ShowMessage(std::u16string_view caption, std::u16string_view text)
 {
     std::string ignored;
-    (void)ZenityProcess::RunModal({"--info", "--title=" + Utf8(caption), "--text=" + Markup(text)}, ignored);
+    (void)RunDialog(Utf8(caption), {"--info", "--title=" + Utf8(caption), "--text=" + Markup(text)}, ignored);
 }
 
 bool DesktopDialogs::OpenWebPage(std::u16string_view url)

@@ -186,6 +186,16 @@ CSpawnPlan::~CSpawnPlan()
         posix_spawnattr_destroy(&m_attributes);
 }
 
+void CSpawnPlan::UseEnvironment(const std::vector<std::string>& entries)
+{
+    m_environment = entries;
+    m_envp.clear();
+    for (std::string& entry : m_environment)
+        m_envp.push_back(entry.data());
+    if (!m_envp.empty())
+        m_envp.push_back(nullptr);
+}
+
 bool CSpawnPlan::Connect(int fd, int to)
 {
     return m_bReady && (fd < 0 || posix_spawn_file_actions_adddup2(&m_actions, fd, to) == 0) &&
@@ -194,8 +204,9 @@ bool CSpawnPlan::Connect(int fd, int to)
 
 int CSpawnPlan::Spawn(pid_t& pid) const
 {
-    return m_bSearch ? posix_spawnp(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ)
-                     : posix_spawn(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environ);
+    char* const* environment = m_envp.empty() ? environ : m_envp.data();
+    return m_bSearch ? posix_spawnp(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environment)
+                     : posix_spawn(&pid, m_argv[0], &m_actions, &m_attributes, m_argv.data(), environment);
 }
 
 [[noreturn]] void Keep(int channel, pid_t host, const CSpawnPlan& plan, int handOver)

@@ -58,6 +58,8 @@ public:
     CSpawnPlan& operator=(const CSpawnPlan&) = delete;
 
     bool Ready() const { return m_bReady; }
+    // The program's environment, whole ("NAME=value" each); empty: the starter's own.
+    void UseEnvironment(const std::vector<std::string>& entries);
     // The program's descriptors: 0, 1 and 2, with `fd` as `to` (none when fd < 0; `to` may be the
     // next number up), and no other of the starter's, whether marked close-on-exec or not.
     bool Connect(int fd, int to);
@@ -67,6 +69,8 @@ public:
 private:
     std::vector<char*> m_argv;
     std::vector<std::string> m_texts;
+    std::vector<char*> m_envp;
+    std::vector<std::string> m_environment;
     posix_spawnattr_t m_attributes{};
     posix_spawn_file_actions_t m_actions{};
     bool m_bSearch;

@@ -282,6 +282,7 @@ CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keepe
     // The keeper is started as the programs it keeps are (a group of its own, signals at their
     // defaults), with its end of the channel at its number.
     child_keeper::CSpawnPlan plan(keeper, std::vector<std::string>(argv.begin() + 1, argv.end()), false);
+    plan.UseEnvironment(m_environment);  // the keeper's is the program's
     const int error = theirs < 0                                  ? errno
                       : !plan.Connect(theirs, child_keeper::kChannel) ? ENOMEM
                                                                   : plan.Spawn(pid);
@@ -312,6 +313,7 @@ CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keepe
 bool CChildProcess::StartInCopy(const std::string& program, const std::vector<std::string>& args, EPipe pipe)
 {
     child_keeper::CSpawnPlan plan(program, args, program.find('/') == std::string::npos);
+    plan.UseEnvironment(m_environment);
     int ends[2] = {-1, -1};
     const int theirs = pipe == EPipe::kToInput ? 0 : 1;   // which end the program gets, at which number
     if (pipe != EPipe::kNone && pipe2(ends, O_CLOEXEC) != 0)

@@ -36,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace child_keeper {
@@ -64,6 +65,9 @@ public:
     // program, EACCES for one that may not run.
     bool Start(const std::string& program, const std::vector<std::string>& args, EPipe pipe = EPipe::kNone);
     int StartError() const { return m_nStartError; }
+    // The environment the programs started from now on get, whole ("NAME=value" each); empty: this
+    // process's own.
+    void SetEnvironment(std::vector<std::string> entries) { m_environment = std::move(entries); }
     // This process's end of the pipe, or -1; ClosePipe() closes it (the program's input ends).
     int Pipe() const { return m_nPipe; }
     void ClosePipe();
@@ -105,6 +109,7 @@ private:
     bool AwaitKeeper(int ms);
     void Release();
 
+    std::vector<std::string> m_environment;
     pid_t m_pid = -1;
     pid_t m_owner = -1;         // the process that started the child
     int m_pidfd = -1;

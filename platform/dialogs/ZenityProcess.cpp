@@ -5,9 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace dialogs_layer {
 
@@ -37,6 +42,26 @@ bool FoundInPath(const std::string& program)
         start = end + 1;
     }
     return false;
+}
+
+// zenity reads its arguments in its locale's character set: where that is not UTF-8 (no locale set,
+// "C", or one this system lacks) it refuses any text beyond ASCII and shows nothing. It gets C.UTF-8
+// then; a UTF-8 locale of the host's own stays. Empty: this process's environment as it is.
+std::vector<std::string> DialogEnvironment()
+{
+    const locale_t own = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    const bool utf8 = own != static_cast<locale_t>(0) && std::strcmp(nl_langinfo_l(CODESET, own), "UTF-8") == 0;
+    if (own != static_cast<locale_t>(0))
+        freelocale(own);
+    if (utf8)
+        return {};
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "LC_ALL=", 7) != 0)
+            entries.emplace_back(*entry);
+    }
+    entries.emplace_back("LC_ALL=C.UTF-8");
+    return entries;
 }
 
 }  // namespace
@@ -71,6 +96,7 @@ int ZenityProcess::RunModal(const std::vector<std::string>& args, std::string& o
 {
     output.clear();
     CChildProcess dialog;
+    dialog.SetEnvironment(DialogEnvironment());
     if (!dialog.Start("zenity", args, CChildProcess::EPipe::kFromOutput))
         return -1;
     char buffer[4096];
@@ -93,6 +119,7 @@ int ZenityProcess::RunModal(const std::vector<std::string>& args, std::string& o
 bool ZenityProcess::Start(const std::vector<std::string>& args)
 {
     Stop();
+    m_window.SetEnvironment(DialogEnvironment());
     return m_window.Start("zenity", args, CChildProcess::EPipe::kToInput);
 }
 

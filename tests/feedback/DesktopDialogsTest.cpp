@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,7 +19,11 @@
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
 #include "feedback/WideText.h"
+#include "platform/dialogs/ZenityProcess.h"
 #include "support/HostChildSignal.h"
+#include "support/OwnXvfb.h"
+
+using dialogs_layer::ZenityProcess;
 
 namespace {
 
@@ -33,6 +38,7 @@ public:
     {
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$@\" >> '" + m_folder.File("args") + "'\n"
+                                   "printf 'LC_ALL=%s LANG=%s\\n' \"${LC_ALL-unset}\" \"${LANG-unset}\" >> '" + m_folder.File("locale") + "'\n"
                                    "case \"$1\" in --progress)\n"
                                    "  while read -r line; do\n"
                                    "    printf '%s\\n' \"$line\" >> '" + m_folder.File("input") + "';\n"
@@ -48,6 +54,7 @@ public:
     }
     ~FakeDesktop() { setenv("PATH", m_oldPath.c_str(), 1); }
     std::string Args() const { return Read("args"); }
+    std::string Locale() const { return Read("locale"); }
     std::string Input() const { return Read("input"); }
 
 private:
@@ -102,6 +109,7 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         {Utf8(DialogTexts::kConsentYes), 0, 206},
         {Utf8(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
+        {"This option is not available.", 255, 0},  // it refused its arguments: said on standard error
     };
     for (const auto& [host, c] : Pairs(cases)) {
         SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
@@ -109,7 +117,12 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         FakeDesktop desktop(c.printed, c.code);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.code > 1 ? "[W] NimbraClient: The dialog \"" + Utf8(DialogTexts::kConsentTitle) +
+                                         "\" could not be shown (zenity ended with code 255)\n"
+                                   : "");
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
         EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain, wrapped
@@ -172,4 +185,60 @@ TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
         EXPECT_NE(input.find("50\n# Quenlo Games Feedback Services\\ncommunicating with the server, please wait...\\n"
                              "Connecting... ...\n"), std::string::npos) << input;
     }
+}
+
+// zenity refuses text beyond ASCII outside a UTF-8 locale (a host started with no locale, or "C"):
+// the dialogs run in C.UTF-8 then, and in the host's own locale where that is a UTF-8 one. The
+// real zenity, on a screen of the test's own, shows the consent text with no locale set.
+TEST(DesktopDialogs, DialogsRunInAUtf8LocaleWhateverTheHostHas)
+{
+    const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    struct Case {
+        const char* values[3];  // as names[]; nullptr: unset
+        std::string seen;       // what the dialog gets
+    };
+    const Case cases[] = {
+        {{nullptr, nullptr, nullptr}, "LC_ALL=C.UTF-8 LANG=unset"},
+        {{nullptr, nullptr, "C"}, "LC_ALL=C.UTF-8 LANG=C"},
+        {{"POSIX", nullptr, "C.UTF-8"}, "LC_ALL=C.UTF-8 LANG=C.UTF-8"},
+        {{nullptr, nullptr, "xx_YY.UTF-8"}, "LC_ALL=C.UTF-8 LANG=xx_YY.UTF-8"},  // not on this system
+        {{nullptr, nullptr, "C.UTF-8"}, "LC_ALL=unset LANG=C.UTF-8"},
+        {{nullptr, "C.utf8", "C"}, "LC_ALL=unset LANG=C"},
+    };
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const char* name : names)
+        before.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    const auto set = [&names](const char* const (&values)[3]) {
+        for (int k = 0; k < 3; ++k)
+            values[k] != nullptr ? setenv(names[k], values[k], 1) : unsetenv(names[k]);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seen);
+        FakeDesktop desktop("", 1);
+        set(c.values);
+        std::string output;
+        EXPECT_EQ(ZenityProcess::RunModal({"--info"}, output), 1);
+        ZenityProcess window;
+        ASSERT_TRUE(window.Start({"--progress"}));
+        EXPECT_TRUE(window.Send("stop"));  // it ends as its Cancel button would
+        for (int k = 0; k < 500 && window.IsRunning(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(desktop.Locale(), c.seen + "\n" + c.seen + "\n");
+    }
+
+    const OwnXvfb screen;
+    const bool real = std::system("command -v zenity > /dev/null") == 0 && !screen.Display().empty();
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (real) {
+        setenv("DISPLAY", screen.Display().c_str(), 1);
+        set(cases[0].values);
+        std::string output;
+        // Shown, it ends at its time-out (5); refused, at once (255).
+        EXPECT_EQ(ZenityProcess::RunModal({"--info", "--timeout=1", "--text=" + Utf8(DialogTexts::kConsentBody)}, output), 5);
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    for (const auto& [name, value] : before)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    if (!real)
+        GTEST_SKIP() << "zenity on a screen of its own was not tried: needs zenity and Xvfb";
 }

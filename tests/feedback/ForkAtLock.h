@@ -60,16 +60,6 @@ inline bool Exclusive(int cmd, void* arg)
     return setsLock && arg != nullptr && static_cast<struct flock*>(arg)->l_type == F_WRLCK;
 }
 
-using FcntlFn = int (*)(int, int, ...);
-inline int Fcntl(const char* name, int fd, int cmd, void* arg)
-{
-    const auto real = reinterpret_cast<FcntlFn>(::dlsym(RTLD_NEXT, name));
-    const int result = real(fd, cmd, arg);
-    if (result == 0 && Exclusive(cmd, arg))
-        Taken(fd);
-    return result;
-}
-
 }  // namespace fork_at_lock
 
 extern "C" int flock(int fd, int operation) noexcept
@@ -88,14 +78,9 @@ extern "C" int fcntl(int fd, int cmd, ...)
     va_start(rest, cmd);
     void* arg = va_arg(rest, void*);
     va_end(rest);
-    return fork_at_lock::Fcntl("fcntl", fd, cmd, arg);
-}
-
-extern "C" int fcntl64(int fd, int cmd, ...)
-{
-    va_list rest;
-    va_start(rest, cmd);
-    void* arg = va_arg(rest, void*);
-    va_end(rest);
-    return fork_at_lock::Fcntl("fcntl64", fd, cmd, arg);
+    const auto real = reinterpret_cast<int (*)(int, int, ...)>(::dlsym(RTLD_NEXT, "fcntl"));
+    const int result = real(fd, cmd, arg);
+    if (result == 0 && fork_at_lock::Exclusive(cmd, arg))
+        fork_at_lock::Taken(fd);
+    return result;
 }

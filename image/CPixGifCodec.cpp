@@ -341,7 +341,7 @@ bool CPixGifCodec::DecodeFrame(CPixStream* stream, const ImageBlock& block, cons
         return false;
     if (trans > 0)
         FillBits(static_cast<std::uint8_t>(trans));
-    CPixGifLzwDecoder().Decode(*stream, *this, (block.flags & 0x40) != 0);
+    CPixGifLzwDecoder().Decode(*stream, *this, (block.flags & 0x40) != 0, trans);
     return true;
 }
 

@@ -478,32 +478,102 @@ TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
 
 TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
 {
-    // Files as long as each other (plain codes) that differ at (20, 20) of the first frame and in
-    // the second, which the third covers: frames 0 and 1 of one, then frame 2 of the other from
-    // another block (every byte before frame 2 is compared) or the same one written over (the
-    // bytes the request for frame 1 read are, as in a file).
-    std::vector<std::uint8_t> files[2];
-    for (int i : {0, 1}) {
-        CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
-        first.SetPixelIndex(20, 9, static_cast<std::uint8_t>(200 + i));
-        second.SetPixelIndex(1, 1, static_cast<std::uint8_t>(100 + i));
-        CPixImage* frames[] = {&first, &second, &third};
-        CPixMemoryStream stream;
-        CPixGifCodec codec;
-        codec.SetCodecOption(1, kPixTypeGif);
-        ASSERT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, false));
-        files[i].assign(stream.Detach(false), stream.Detach(false) + stream.Size());
-    }
-    for (bool sameBlock : {false, true}) {
-        std::vector<std::uint8_t> block = files[0];
-        CPixImage image(kPixTypeUnknown);
-        for (int n = 0; n < 3; ++n) {
-            const std::vector<std::uint8_t>& bytes = n < 2 ? block : sameBlock ? (block = files[1]) : files[1];
-            image.SetFrame(n);
-            ASSERT_TRUE(image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif));
+    // A 12 x 10 screen: a covering frame and three of 4 x 4, each with a table of its own. Frames
+    // 0 to 2 of it are read in order, then a frame of a variant as long as it: every answer is the
+    // one a decode from the first frame gives, however the bytes come. A variant whose bytes differ
+    // only after the kept frame is asked for through the kept stream too, its block rewritten
+    // behind it.
+    const auto table = [](int base) {
+        std::vector<std::uint8_t> t;
+        for (int i = 0; i < 12; ++i)
+            t.push_back(static_cast<std::uint8_t>(base + 19 * i));
+        return t;
+    };
+    std::vector<std::uint8_t> cover, small;
+    for (int i = 0; i < 120; ++i)
+        cover.push_back(static_cast<std::uint8_t>((i % 12 + i / 12) % 4));
+    for (int i = 0; i < 16; ++i)
+        small.push_back(static_cast<std::uint8_t>(i % 4));
+    const auto file = [&](const std::vector<std::uint8_t>& firstTable, const std::vector<std::uint8_t>& tail) {
+        std::vector<std::uint8_t> blocks = PlainImage(0, 0, 12, 10, 2, cover, firstTable);
+        for (int n : {1, 2}) {
+            const std::vector<std::uint8_t> frame = PlainImage(3 * n, n, 4, 4, 2, small, table(50 * n));
+            blocks.insert(blocks.end(), frame.begin(), frame.end());
         }
-        EXPECT_EQ(TopDownIndices(image)[20 * 40 + 20], 201) << sameBlock;
+        blocks.insert(blocks.end(), tail.begin(), tail.end());
+        return GifBytes(12, 10, 0, blocks);
+    };
+    const std::vector<std::uint8_t> last = PlainImage(8, 6, 4, 4, 2, small, table(150));
+    const std::vector<std::uint8_t> original = file(table(1), last);
+    // The last frame as two 1 x 1 frames, and a comment that keeps the length.
+    std::vector<std::uint8_t> split = PlainImage(8, 6, 1, 1, 2, {1}, table(150));
+    const std::vector<std::uint8_t> second = PlainImage(9, 6, 1, 1, 2, {2});
+    split.insert(split.end(), second.begin(), second.end());
+    split.insert(split.end(), {0x21, 0xFE, static_cast<std::uint8_t>(last.size() - split.size() - 4)});
+    split.resize(last.size() - 1, 'x');
+    split.push_back(0);
+    std::vector<std::uint8_t> grown = last;
+    grown[5] = grown[7] = 0x40;  // 8000 x 8000, with the data of 4 x 4
+    grown[6] = grown[8] = 0x1F;
+    struct Variant {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int frame;
+        bool onlyAfterKept;
+    };
+    const Variant variants[] = {{"frame 0's table recoloured", file(table(2), last), 3, false},
+                                {"the last frame split in two", file(table(1), split), 4, true},
+                                {"the last frame grown past what its data pays for", file(table(1), grown), 3, true}};
+    enum class How { kAnotherBlock, kSameBlock, kFreshStreamEachTime, kOneStreamWrittenOver, kOneStreamOverABlockRewritten };
+    for (const Variant& v : variants) {
+        ASSERT_EQ(v.bytes.size(), original.size());
+        CPixImage fresh(kPixTypeUnknown);
+        fresh.SetFrame(v.frame);
+        const bool freshOk = fresh.DecodeFromMemory(v.bytes.data(), v.bytes.size(), kPixTypeGif);
+        for (How how : {How::kAnotherBlock, How::kSameBlock, How::kFreshStreamEachTime, How::kOneStreamWrittenOver,
+                        How::kOneStreamOverABlockRewritten}) {
+            if (how == How::kOneStreamOverABlockRewritten && !v.onlyAfterKept)
+                continue;  // bytes before the kept frame written behind a stream: seen from frame 0 on
+            SCOPED_TRACE(std::string(v.what) + ", way " + std::to_string(static_cast<int>(how)));
+            std::vector<std::uint8_t> block = original, copy = original;
+            CPixMemoryStream kept(how == How::kOneStreamOverABlockRewritten ? block.data() : nullptr, block.size());
+            if (how == How::kOneStreamWrittenOver) {
+                ASSERT_TRUE(kept.Open() && kept.Write(block.data(), 1, block.size()) == block.size());
+            }
+            CPixImage image(kPixTypeUnknown);
+            const auto ask = [&](int frame, const std::vector<std::uint8_t>& bytes) {
+                image.SetFrame(frame);
+                if (how == How::kAnotherBlock || how == How::kSameBlock)
+                    return image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif);
+                CPixMemoryStream own;
+                CPixMemoryStream& stream = how == How::kFreshStreamEachTime ? own : kept;
+                if (how == How::kFreshStreamEachTime && (!own.Open() || own.Write(bytes.data(), 1, bytes.size()) != bytes.size()))
+                    return false;
+                return stream.Seek(0, 0) && image.DecodeFromStream(&stream, kPixTypeGif);
+            };
+            for (int n = 0; n < 3; ++n)
+                ASSERT_TRUE(ask(n, block)) << n;
+            if (how == How::kAnotherBlock) {
+                copy = v.bytes;
+            } else if (how == How::kOneStreamWrittenOver) {
+                ASSERT_TRUE(kept.Seek(0, 0) && kept.Write(v.bytes.data(), 1, v.bytes.size()) == v.bytes.size());
+            } else {
+                std::copy(v.bytes.begin(), v.bytes.end(), block.begin());
+            }
+            const bool ok = ask(v.frame, how == How::kAnotherBlock ? copy : block);
+            EXPECT_EQ(ok, freshOk);
+            EXPECT_STREQ(image.LastError(), fresh.LastError());
+            EXPECT_EQ(image.FrameCount(), fresh.FrameCount());
+            EXPECT_TRUE(!ok || !freshOk || FrameRgba(image) == FrameRgba(fresh));
+        }
     }
+    CPixImage image(kPixTypeUnknown);
+    image.SetFrame(3);
+    ASSERT_TRUE(image.DecodeFromMemory(original.data(), original.size(), kPixTypeGif));
+    CPixImage recoloured(kPixTypeUnknown);
+    recoloured.SetFrame(3);
+    ASSERT_TRUE(recoloured.DecodeFromMemory(variants[0].bytes.data(), variants[0].bytes.size(), kPixTypeGif));
+    EXPECT_TRUE(FrameRgba(image) != FrameRgba(recoloured));
 }
 
 TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheBytesCome)
@@ -544,11 +614,13 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
     ASSERT_EQ(pclose(pillow), 0);
     ASSERT_EQ(scanned, 1);
 
-    // One image asks for each frame in turn, as a viewer would: by file, from a block of memory,
-    // and by a file written a moment before the walk (whose times may not yet show a change).
+    // One image asks for each frame in turn, as a viewer would: by file, from one memory stream
+    // over the bytes, by a file written a moment before the walk (whose times may not yet show a
+    // change), and from the bytes handed over anew for each request (a new stream each time, whose
+    // bytes before the frame are read again: within Pillow's bound, not the file's).
     const std::vector<std::uint8_t> bytes = ReadBytesOf(path);
     const std::string fresh = UniqueTempPath("in_order_fresh.gif");
-    enum class Walk { kFile, kMemory, kFreshFile };
+    enum class Walk { kFile, kMemoryStream, kFreshFile, kMemoryEachTime };
     const auto walk = [&](Walk how) {
         double least = 1e9;
         for (int round = 0; round < 3; ++round) {
@@ -557,10 +629,12 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
             }
             const std::clock_t start = std::clock();
             CPixImage image(kPixTypeUnknown);
+            CPixMemoryStream stream(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
             for (int n = 0; n < kFrames; ++n) {
                 image.SetFrame(n);
-                const bool done = how == Walk::kMemory ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
-                                                       : image.ReadFromFile((how == Walk::kFile ? path : fresh).c_str(), kPixTypeGif);
+                const bool done = how == Walk::kMemoryStream   ? stream.Seek(0, 0) && image.DecodeFromStream(&stream, kPixTypeGif)
+                                  : how == Walk::kMemoryEachTime ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
+                                                                 : image.ReadFromFile((how == Walk::kFile ? path : fresh).c_str(), kPixTypeGif);
                 EXPECT_TRUE(done) << n;
             }
             least = std::min(least, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
@@ -568,12 +642,14 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
         return least;
     };
     const double byFile = walk(Walk::kFile);
-    for (const auto& [how, seconds] : {std::pair{"by file", byFile}, {"from memory", walk(Walk::kMemory)},
-                                        {"by a file written a moment before", walk(Walk::kFreshFile)}}) {
+    for (const auto& [how, seconds, known] : {std::tuple{"by file", byFile, true},
+                                               {"from one memory stream", walk(Walk::kMemoryStream), true},
+                                               {"by a file written a moment before", walk(Walk::kFreshFile), true},
+                                               {"from memory handed over each time", walk(Walk::kMemoryEachTime), false}}) {
         SCOPED_TRACE(how);
         EXPECT_LT(seconds, 3 * pillowSeconds * kTestTimeScale) << "Pillow " << pillowSeconds << " s";
-        // Each frame costs once however the bytes come.
-        EXPECT_LT(seconds, 2 * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
+        // Each frame costs once where the bytes are known for the same.
+        EXPECT_TRUE(!known || seconds < 2 * byFile + 0.05 * kTestTimeScale) << seconds << " s, by file " << byFile << " s";
         std::printf("%s: %.3f s, Pillow %.3f s\n", how, seconds, pillowSeconds);
     }
 

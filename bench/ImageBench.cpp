@@ -214,7 +214,7 @@ private:
 
 enum class Source { kFile, kMemoryStream, kHostStream, kMemoryEachTime };
 
-void ReadFramesInOrder(benchmark::State& state, Source source)
+void BM_GifFramesInOrder(benchmark::State& state, Source source)
 {
     const std::vector<std::uint8_t>& bytes = AnimationFile();
     const char* path = AnimationPath();
@@ -245,29 +245,14 @@ void ReadFramesInOrder(benchmark::State& state, Source source)
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
-void BM_GifFramesInOrderFromFile(benchmark::State& state)
-{
-    ReadFramesInOrder(state, Source::kFile);
-}
-BENCHMARK(BM_GifFramesInOrderFromFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_GifFramesInOrderFromMemory(benchmark::State& state)
-{
-    ReadFramesInOrder(state, Source::kMemoryStream);
-}
-BENCHMARK(BM_GifFramesInOrderFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_GifFramesInOrderFromHostStream(benchmark::State& state)
-{
-    ReadFramesInOrder(state, Source::kHostStream);
-}
-BENCHMARK(BM_GifFramesInOrderFromHostStream)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_GifFramesInOrderFromMemoryHandedOverEachTime(benchmark::State& state)
-{
-    ReadFramesInOrder(state, Source::kMemoryEachTime);
-}
-BENCHMARK(BM_GifFramesInOrderFromMemoryHandedOverEachTime)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromFile, Source::kFile)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromMemory, Source::kMemoryStream)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromHostStream, Source::kHostStream)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromMemoryHandedOverEachTime, Source::kMemoryEachTime)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Colour and alpha patterns that change from pixel to pixel, as the converted effect images do.
 CPixImage MakeTgaPicture()

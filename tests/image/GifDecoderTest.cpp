@@ -489,11 +489,10 @@ TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
             t.push_back(static_cast<std::uint8_t>(base + 19 * i));
         return t;
     };
-    std::vector<std::uint8_t> cover, small;
+    const std::vector<std::uint8_t> small = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    std::vector<std::uint8_t> cover;
     for (int i = 0; i < 120; ++i)
         cover.push_back(static_cast<std::uint8_t>((i % 12 + i / 12) % 4));
-    for (int i = 0; i < 16; ++i)
-        small.push_back(static_cast<std::uint8_t>(i % 4));
     const auto file = [&](const std::vector<std::uint8_t>& firstTable, const std::vector<std::uint8_t>& tail) {
         std::vector<std::uint8_t> blocks = PlainImage(0, 0, 12, 10, 2, cover, firstTable);
         for (int n : {1, 2}) {
@@ -535,7 +534,7 @@ TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
             if (how == How::kOneStreamOverABlockRewritten && !v.onlyAfterKept)
                 continue;  // bytes before the kept frame written behind a stream: seen from frame 0 on
             SCOPED_TRACE(std::string(v.what) + ", way " + std::to_string(static_cast<int>(how)));
-            std::vector<std::uint8_t> block = original, copy = original;
+            std::vector<std::uint8_t> block = original;
             CPixMemoryStream kept(how == How::kOneStreamOverABlockRewritten ? block.data() : nullptr, block.size());
             if (how == How::kOneStreamWrittenOver) {
                 ASSERT_TRUE(kept.Open() && kept.Write(block.data(), 1, block.size()) == block.size());
@@ -553,27 +552,19 @@ TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
             };
             for (int n = 0; n < 3; ++n)
                 ASSERT_TRUE(ask(n, block)) << n;
-            if (how == How::kAnotherBlock) {
-                copy = v.bytes;
-            } else if (how == How::kOneStreamWrittenOver) {
+            if (how == How::kOneStreamWrittenOver) {
                 ASSERT_TRUE(kept.Seek(0, 0) && kept.Write(v.bytes.data(), 1, v.bytes.size()) == v.bytes.size());
-            } else {
+            } else if (how != How::kAnotherBlock) {
                 std::copy(v.bytes.begin(), v.bytes.end(), block.begin());
             }
-            const bool ok = ask(v.frame, how == How::kAnotherBlock ? copy : block);
+            const bool ok = ask(v.frame, how == How::kAnotherBlock ? v.bytes : block);
             EXPECT_EQ(ok, freshOk);
             EXPECT_STREQ(image.LastError(), fresh.LastError());
             EXPECT_EQ(image.FrameCount(), fresh.FrameCount());
             EXPECT_TRUE(!ok || !freshOk || FrameRgba(image) == FrameRgba(fresh));
         }
     }
-    CPixImage image(kPixTypeUnknown);
-    image.SetFrame(3);
-    ASSERT_TRUE(image.DecodeFromMemory(original.data(), original.size(), kPixTypeGif));
-    CPixImage recoloured(kPixTypeUnknown);
-    recoloured.SetFrame(3);
-    ASSERT_TRUE(recoloured.DecodeFromMemory(variants[0].bytes.data(), variants[0].bytes.size(), kPixTypeGif));
-    EXPECT_TRUE(FrameRgba(image) != FrameRgba(recoloured));
+    EXPECT_TRUE(FrameRgba(DecodedFrame(original, 3)) != FrameRgba(DecodedFrame(variants[0].bytes, 3)));
 }
 
 TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheBytesCome)

@@ -1,11 +1,12 @@
 // bench-libs: image GIF pkg:MagickWand
 // Decoding a 1024 x 768 photo-like GIF (ours beside giflib's, on the same bytes, in the same run),
-// every frame of a 4,000-frame animation read in order from memory beside the same from its file,
-// and encoding a 1024 x 1024 32-bit TGA (ours beside ImageMagick's, on the same picture). Items
-// are pixels.
+// every frame of a 4,000-frame animation read in order from memory and through a host's own
+// stream beside the same from its file, and encoding a 1024 x 1024 32-bit TGA (ours beside
+// ImageMagick's, on the same picture). Items are pixels.
 #include "MagickPicture.h"
 #include "image/CPixImage.h"
 #include "image/CPixMemoryStream.h"
+#include "image/CPixStream.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -109,8 +110,10 @@ BENCHMARK(BM_GiflibDecodeGifPhoto);
 // An animation of 4,000 frames of 64 x 64, each a whole picture of its own (a grain that moves
 // over shading), read as a viewer reads it: one image asks for every frame in turn, and each
 // request goes on from what the one before composed once it knows the bytes for the same. From
-// memory that must cost what it costs from the file (at most twice: compare the two medians, in
-// one run with --benchmark_enable_random_interleaving=true).
+// one memory stream, and through a host's stream that gives its identity, that must cost what it
+// costs from the file (at most twice: compare the medians, in one run with
+// --benchmark_enable_random_interleaving=true). Bytes handed over anew for each request
+// (DecodeFromMemory) are read again up to the frame each time.
 constexpr int kFrames = 4000;
 constexpr int kFrameSide = 64;
 
@@ -167,7 +170,51 @@ const char* AnimationPath()
     return written ? gAnimationPath : nullptr;
 }
 
-void ReadFramesInOrder(benchmark::State& state, bool fromMemory)
+// A host's own stream over bytes it holds (an entry of its archive, say), which it knows by name:
+// it gives that name as the identity that tells these bytes from any others.
+class NamedBytesStream : public CPixStream {
+public:
+    NamedBytesStream(const std::vector<std::uint8_t>& bytes, std::uint64_t name) : m_bytes(bytes), m_nName(name) {}
+    bool Close() override { return true; }
+    std::size_t Read(void* buffer, std::size_t size, std::size_t count) override
+    {
+        if (size == 0 || m_nPos >= m_bytes.size())
+            return 0;
+        const std::size_t n = std::min(count, (m_bytes.size() - m_nPos) / size);
+        std::memcpy(buffer, m_bytes.data() + m_nPos, n * size);
+        m_nPos += n * size;
+        return n;
+    }
+    std::size_t Write(const void*, std::size_t, std::size_t) override { return 0; }
+    bool Seek(long offset, int origin) override
+    {
+        const long base = origin == 0 ? 0 : origin == 1 ? static_cast<long>(m_nPos) : Size();
+        m_nPos = static_cast<std::size_t>(std::max(0L, base + offset));
+        return true;
+    }
+    long Tell() override { return static_cast<long>(m_nPos); }
+    long Size() override { return static_cast<long>(m_bytes.size()); }
+    bool Flush() override { return true; }
+    bool Eof() override { return m_nPos >= m_bytes.size(); }
+    long Error() override { return 0; }
+    int GetC() override { return m_nPos < m_bytes.size() ? m_bytes[m_nPos++] : -1; }
+    bool Identity(host_files::OpenFileIdentity& out) override
+    {
+        out = host_files::OpenFileIdentity();
+        out.inode = m_nName;
+        out.size = m_bytes.size();
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& m_bytes;
+    std::uint64_t m_nName;
+    std::size_t m_nPos = 0;
+};
+
+enum class Source { kFile, kMemoryStream, kHostStream, kMemoryEachTime };
+
+void BM_GifFramesInOrder(benchmark::State& state, Source source)
 {
     const std::vector<std::uint8_t>& bytes = AnimationFile();
     const char* path = AnimationPath();
@@ -177,13 +224,19 @@ void ReadFramesInOrder(benchmark::State& state, bool fromMemory)
     }
     for (auto _ : state) {
         CPixImage image(kPixTypeUnknown);
+        CPixMemoryStream memory(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
+        NamedBytesStream host(bytes, 1);
         int read = 0;
         for (int n = 0; n < kFrames; ++n) {
             image.SetFrame(n);
-            read += (fromMemory ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
-                                : image.ReadFromFile(path, kPixTypeGif))
-                        ? 1
-                        : 0;
+            bool ok = false;
+            switch (source) {
+            case Source::kFile: ok = image.ReadFromFile(path, kPixTypeGif); break;
+            case Source::kMemoryStream: ok = memory.Seek(0, 0) && image.DecodeFromStream(&memory, kPixTypeGif); break;
+            case Source::kHostStream: ok = host.Seek(0, 0) && image.DecodeFromStream(&host, kPixTypeGif); break;
+            case Source::kMemoryEachTime: ok = image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif); break;
+            }
+            read += ok ? 1 : 0;
         }
         if (read != kFrames)
             state.SkipWithError("a frame was not read");
@@ -192,17 +245,14 @@ void ReadFramesInOrder(benchmark::State& state, bool fromMemory)
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
-void BM_GifFramesInOrderFromMemory(benchmark::State& state)
-{
-    ReadFramesInOrder(state, true);
-}
-BENCHMARK(BM_GifFramesInOrderFromMemory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_GifFramesInOrderFromFile(benchmark::State& state)
-{
-    ReadFramesInOrder(state, false);
-}
-BENCHMARK(BM_GifFramesInOrderFromFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromFile, Source::kFile)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromMemory, Source::kMemoryStream)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromHostStream, Source::kHostStream)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_GifFramesInOrder, FromMemoryHandedOverEachTime, Source::kMemoryEachTime)
+    ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Colour and alpha patterns that change from pixel to pixel, as the converted effect images do.
 CPixImage MakeTgaPicture()

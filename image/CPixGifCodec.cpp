@@ -305,7 +305,8 @@ CPixGifCodec::Step CPixGifCodec::ReadFrame(CPixStream* stream, const Screen& scr
         CPixGifLzwDecoder::SkipSubBlocks(*stream);
         return Step::Next;
     }
-    if (comp.verify && (index >= scan.frames.size() || scan.frames[index].at != at)) {
+    if (comp.verify &&
+        (index >= scan.frames.size() || scan.frames[index].at != at || scan.frames[index].shape != ShapeOf(block, control, local))) {
         comp.mismatch = true;
         return Step::Failed;
     }
@@ -341,7 +342,7 @@ bool CPixGifCodec::DecodeFrame(CPixStream* stream, const ImageBlock& block, cons
         return false;
     if (trans > 0)
         FillBits(static_cast<std::uint8_t>(trans));
-    CPixGifLzwDecoder().Decode(*stream, *this, (block.flags & 0x40) != 0);
+    CPixGifLzwDecoder().Decode(*stream, *this, (block.flags & 0x40) != 0, trans);
     return true;
 }
 
@@ -433,6 +434,7 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         f.end = stream->Tell() - start;
         if (block.width == 0 || block.height == 0)
             continue;
+        f.shape = ShapeOf(block, control, local);
         if (scan.count == 0)
             firstTile = control;
         tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile);

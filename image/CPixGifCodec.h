@@ -32,15 +32,17 @@ constexpr std::uint64_t kGifWorkPerDataByte = 4096;
 // asked for, with the transparent colour its tiles carry.
 // What one decode composed is kept (one picture per thread, while later frames remain), and a
 // later request of the same bytes for a later frame goes on from it instead of from the first
-// frame: reading every frame in order costs each frame once, from a file or from memory. "The same
-// bytes": the same header and global table; for a file, its identity and the bytes where the last
-// decode read its frames; for the same block of memory (its address and size), those bytes too;
-// for another block or any other stream, its size and every byte up to where the kept picture goes
-// on; and the next frames where the count found them. A request that finds anything else there
-// (the end of the file, another block) is answered as if nothing had been kept. A file changed
-// through a shared writable map, which the system need not stamp on its times, or a block of memory
-// written over, in bytes of earlier frames is not seen by a request for a later frame; a request
-// for the first frame, or any frame not after the last one read, sees it.
+// frame: reading every frame in order costs each frame once, from a file, a stream that gives an
+// identity as a file does, or one memory stream. "The same bytes": the same header and global
+// table; for a file, its identity and the bytes where the last decode read its frames; for the
+// same memory stream (its generation, never an address, and size), those bytes too; for another
+// memory stream or any other stream, its size and every byte up to where the kept picture goes
+// on (read again for each request); and the next frames where and as the count found them (their
+// rectangle, table and control record). A request that finds anything else there (the end of the
+// file, a larger frame) is answered as if nothing had been kept. A file changed through a shared
+// writable map, which the system need not stamp on its times, or a memory stream's block written
+// through a pointer to it, in bytes of earlier frames is not seen by a request for a later frame;
+// a request for the first frame, or any frame not after the last one read, sees it.
 // Encoding writes palette images (LZW, plain codes or runs), true-colour images as tiles of
 // 17 x 15 pixels with their own tables, and several images as one animation.
 // Every table, buffer and row write is bounded, so corrupt files only end decoding early, and the
@@ -81,6 +83,7 @@ private:
         std::uint64_t dataBytes = 0;               // and the bytes of its image data
         int disposal = 0;
         bool turnsColour = false;                  // drawing it turns the picture to colour (CPixGifCanvas::Course)
+        std::uint64_t shape = 0;                   // its rectangle, flags, control record and table (ShapeOf)
     };
     struct FrameScan {
         int count = 0;
@@ -125,9 +128,10 @@ private:
     };
     // Where a decode's bytes come from, and what tells them from others: a file whose times
     // show any later change by its identity; a file changed a moment ago, whose times may not, by
-    // its identity and a hash of every byte after the global table (made when it is needed);
-    // a block of memory by its address and size, another block or any other stream by its size
-    // and a hash of its bytes up to where a kept picture goes on.
+    // its identity and a hash of every byte after the global table (made when it is needed); a
+    // stream that gives an identity as a file; a memory stream by its generation and size, another
+    // memory stream or any other stream by its size and a hash of its bytes up to where a kept
+    // picture goes on.
     enum class Source { SettledFile, RecentFile, Other };
     // One decode's input: where its bytes come from, its header and global table, the frame asked for.
     struct Request {
@@ -135,7 +139,7 @@ private:
         Source source = Source::Other;
         host_files::OpenFileIdentity identity;
         long size = 0;                             // of an Other stream
-        const std::uint8_t* address = nullptr;     // of a block of memory
+        std::uint64_t generation = 0;              // of a memory stream (CPixMemoryStream::Generation)
         bool hashed = false;
         std::uint64_t hash = 0;
         ByteHash prefix;                           // of an Other stream: its bytes from the start
@@ -149,8 +153,8 @@ private:
         char comment[256] = {};
     };
     // Where a decode stopped, for a later request of the same bytes to go on from. Beside what
-    // tells its source, the bytes that decode read for its frames (a file's, or the same block of
-    // memory's), or every byte up to where it stopped (any other stream's), must be the same
+    // tells its source, the bytes that decode read for its frames (a file's, or the same memory
+    // stream's), or every byte up to where it stopped (any other stream's), must be the same
     // again. The hash up to there (Request::prefix) goes on with the next request.
     struct ResumePoint {
         std::unique_ptr<CDecodeMemoryBooking> booking;  // what the kept picture holds
@@ -180,6 +184,7 @@ private:
     // go on from the kept point.
     bool CountOrResume(CPixStream* stream, const Screen& screen, Request& request, ResumePoint* point, FrameScan& scan);
     static Source SourceOf(CPixStream* stream, host_files::OpenFileIdentity& identity);
+    static std::uint64_t ShapeOf(const ImageBlock& block, const Control& control, const std::vector<std::uint8_t>& local);
     static bool CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request);
     static bool HashRequest(CPixStream* stream, Request& request);  // false when it cannot be made
     static bool HashKept(CPixStream* stream, Request& request, long read, long next, ResumePoint& point);

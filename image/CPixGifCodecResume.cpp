@@ -101,6 +101,21 @@ std::uint64_t CPixGifCodec::Digest(const ByteHash& hash)
     return digest;
 }
 
+// What the count learns of a frame beside where it lies; a frame read after a kept point that
+// differs was not counted, and its cost not reckoned.
+std::uint64_t CPixGifCodec::ShapeOf(const ImageBlock& block, const Control& control, const std::vector<std::uint8_t>& local)
+{
+    ByteHash hash;
+    for (int field : {block.left, block.top, block.width, block.height, block.flags, control.given ? 1 : 0, int{control.flags},
+                      int{control.delay}, int{control.index}}) {
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(field), static_cast<std::uint8_t>(field >> 8)};
+        Fold(hash, bytes, sizeof(bytes));
+    }
+    if ((block.flags & 0x80) != 0)
+        Fold(hash, local.data(), local.size());
+    return Digest(hash);
+}
+
 // ---- Kept points -------------------------------------------------------------------------
 
 struct CPixGifCodec::KeptPoints {
@@ -168,7 +183,8 @@ void CPixGifCodec::ForgetThisThread()
     CDecodeMemoryBooking::ReturnFreedMemory();
 }
 
-// A regular file is settled, or recent; anything else (memory) has no identity.
+// A regular file (or a host's stream that gives an identity as one) is settled, or recent;
+// anything else (memory) has no identity.
 CPixGifCodec::Source CPixGifCodec::SourceOf(CPixStream* stream, host_files::OpenFileIdentity& identity)
 {
     if (!stream->Identity(identity))
@@ -189,7 +205,7 @@ bool CPixGifCodec::CountOrResume(CPixStream* stream, const Screen& screen, Reque
     if (request.source == Source::Other) {
         request.size = stream->Size() - request.start;
         if (auto* memory = dynamic_cast<CPixMemoryStream*>(stream))
-            request.address = memory->Detach(false);
+            request.generation = memory->Generation();
     }
     if (CanGoOn(stream, point, request)) {
         scan = std::move(point->scan);
@@ -199,20 +215,21 @@ bool CPixGifCodec::CountOrResume(CPixStream* stream, const Screen& screen, Reque
     return false;
 }
 
-// A frame at or after the next one, and the same bytes from the same place: the same source,
-// header and table; for a file, the bytes the kept point's decode read for its frames, and where
-// the file was or is changed a moment ago, every byte (a point kept then goes on once the file
-// has settled, after that one comparison); for the same block of memory (its address and size),
-// the bytes the kept point's decode read, as for a file, and the hash of the bytes before them
-// goes on from the point, so that frames in order cost what they cost from a file; for another
-// block or any other stream, which nothing else tells from another of its size, every byte up to
-// where the point goes on.
+// A frame at or after the next one and among those counted, and the same bytes from the same
+// place: the same source, header and table; for a file (or a stream that gives an identity as a
+// file does), the bytes the kept point's decode read for its frames, and where the file was or is
+// changed a moment ago, every byte (a point kept then goes on once the file has settled, after
+// that one comparison); for the same memory stream (its generation and size), the bytes the kept
+// point's decode read, as for a file, and the hash of the bytes before them goes on from the
+// point, so that frames in order cost what they cost from a file; for another memory stream or
+// any other stream, which nothing else tells from another of its size, every byte up to where
+// the point goes on. The frames after the point are checked against the count as they are read.
 bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request& request)
 {
     if (point == nullptr)
         return false;
     const Request& kept = point->request;
-    if (request.frame < point->comp.frameIndex)
+    if (request.frame < point->comp.frameIndex || request.frame >= point->scan.count)
         return false;
     const bool file = request.source != Source::Other;
     if (file != (kept.source != Source::Other) || kept.start != request.start || kept.header != request.header)
@@ -224,7 +241,7 @@ bool CPixGifCodec::CanGoOn(CPixStream* stream, const ResumePoint* point, Request
     if (request.source == Source::RecentFile)
         return false;
     ByteHash read;
-    if (file || (request.address != nullptr && request.address == kept.address)) {
+    if (file || (request.generation != 0 && request.generation == kept.generation)) {
         if (!HashRange(*stream, kept.start + point->read, point->next - point->read, read) || Digest(read) != point->readHash)
             return false;
         request.prefix = kept.prefix;
@@ -293,8 +310,8 @@ void CPixGifCodec::KeepResumePoint(CPixStream* stream, Request& request, FrameSc
 }
 
 // What tells the bytes of a point kept at `next`: a file changed a moment ago by all its bytes, a
-// settled one by those this decode read; any other stream by those too (for the same block of
-// memory) and by every byte up to `next` (for another), hashed on from where the last point left
+// settled one by those this decode read; any other stream by those too (for the same memory
+// stream) and by every byte up to `next` (for another), hashed on from where the last point left
 // off.
 bool CPixGifCodec::HashKept(CPixStream* stream, Request& request, long read, long next, ResumePoint& point)
 {

@@ -93,9 +93,10 @@ struct CPixGifLzwDecoder::Room {
 
 class CPixGifLzwDecoder::RowWriter {
 public:
-    RowWriter(CPixImage& image, bool interlaced)
+    RowWriter(CPixImage& image, bool interlaced, int transparent)
         : m_image(image), m_nWidth(image.Width()), m_nHeight(image.Height()), m_bInterlaced(interlaced),
-          m_bInPlace(image.Bpp() == 8), m_line(static_cast<std::size_t>(image.Width()), 0)
+          m_bInPlace(image.Bpp() == 8), m_line(static_cast<std::size_t>(image.Width()), 0), m_nMask((1 << image.Bpp()) - 1),
+          m_nTransparent(transparent)
     {
     }
 
@@ -140,7 +141,17 @@ private:
         return room;
     }
 
-    // Whole bytes of 8 or 2 indices at a time, then the few left (each masked to the depth).
+    // An index cut to the depth. The transparent index fits the depth (the picture is made deep
+    // enough for it), so only a deeper index can land on it: that one takes index 0, as
+    // ImageMagick draws an index past the table, or 1 where 0 is the transparent index.
+    int Cut(int index) const
+    {
+        if (index <= m_nMask || (index & m_nMask) != m_nTransparent)
+            return index & m_nMask;
+        return m_nTransparent == 0 ? 1 : 0;
+    }
+
+    // Whole bytes of 8 or 2 indices at a time, then the few left.
     void Pack()
     {
         if (m_bInPlace)
@@ -153,11 +164,11 @@ private:
         for (int b = 0; row != nullptr && b < whole; ++b, in += perByte) {
             int byte = 0;
             for (int i = 0; i < perByte; ++i)
-                byte = (byte << bpp) | (in[i] & ((1 << bpp) - 1));
+                byte = (byte << bpp) | Cut(in[i]);
             row[b] = static_cast<std::uint8_t>(byte);
         }
         for (int x = whole * perByte; row != nullptr && x < m_nWidth; ++x)
-            CPixImage::SetIndexInRow(row, x, bpp, m_line[static_cast<std::size_t>(x)]);
+            CPixImage::SetIndexInRow(row, x, bpp, static_cast<std::uint8_t>(Cut(m_line[static_cast<std::size_t>(x)])));
         std::fill(m_line.begin(), m_line.end(), 0);
     }
 
@@ -184,6 +195,8 @@ private:
     bool m_bInterlaced;
     bool m_bInPlace;
     std::vector<std::uint8_t> m_line;
+    int m_nMask;                       // of the indices a pixel holds
+    int m_nTransparent;
     int m_nRow = 0;                    // top-down
     int m_nPass = 0;
     bool m_bDone = false;
@@ -207,7 +220,7 @@ std::uint64_t CPixGifLzwDecoder::SkipSubBlocks(CPixStream& stream)
     }
 }
 
-bool CPixGifLzwDecoder::Decode(CPixStream& stream, CPixImage& image, bool interlaced)
+bool CPixGifLzwDecoder::Decode(CPixStream& stream, CPixImage& image, bool interlaced, int transparent)
 {
     const int minCode = stream.GetC();
     if (minCode < 2 || minCode > 8) {  // wider codes would not fit the one-byte indices
@@ -215,7 +228,7 @@ bool CPixGifLzwDecoder::Decode(CPixStream& stream, CPixImage& image, bool interl
         return false;
     }
     BitReader bits(stream);
-    RowWriter rows(image, interlaced);
+    RowWriter rows(image, interlaced, transparent);
     rows.Finish(Expand(minCode, bits, rows));
     bits.SkipRest();
     return true;

@@ -16,8 +16,10 @@ class CPixGifLzwDecoder {
 public:
     CPixGifLzwDecoder();
 
-    // False only for a minimum code size outside 2..8 (no pixel is written then).
-    bool Decode(CPixStream& stream, CPixImage& image, bool interlaced);
+    // False only for a minimum code size outside 2..8 (no pixel is written then). An index too
+    // deep for a 1- or 4-bit picture keeps its low bits, unless those make `transparent` (-1 for
+    // none) of an index that is not: such a pixel is drawn, as other readers draw it.
+    bool Decode(CPixStream& stream, CPixImage& image, bool interlaced, int transparent);
 
     // Skips data sub-blocks up to and including the 0 terminator (or the end of the stream);
     // returns the data bytes they held.

@@ -1,19 +1,39 @@
 #include "image/CPixMemoryStream.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace {
+
 constexpr long kMaxStreamSize = std::numeric_limits<std::int32_t>::max() - 8192;
+
+std::uint64_t NewGeneration()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
+
+}  // namespace
 
 CPixMemoryStream::CPixMemoryStream(std::uint8_t* buffer, std::size_t size)
     : m_pBuffer(buffer),
       m_nSize(buffer != nullptr && size <= static_cast<std::size_t>(kMaxStreamSize) ? static_cast<long>(size) : 0),
       m_bOwned(buffer == nullptr),
-      m_nCapacity(m_nSize)
+      m_nCapacity(m_nSize),
+      m_nGeneration(NewGeneration())
 {
+}
+
+// A write only marks the bytes changed: a new generation is drawn once someone asks.
+std::uint64_t CPixMemoryStream::Generation()
+{
+    if (m_bWritten) {
+        m_nGeneration = NewGeneration();
+        m_bWritten = false;
+    }
+    return m_nGeneration;
 }
 
 bool CPixMemoryStream::Open()
@@ -23,6 +43,7 @@ bool CPixMemoryStream::Open()
     m_nSize = m_nPos = m_nCapacity = 0;
     m_pBuffer = static_cast<std::uint8_t*>(std::malloc(1));
     m_bOwned = true;
+    m_bWritten = true;
     return m_pBuffer != nullptr;
 }
 
@@ -39,6 +60,7 @@ bool CPixMemoryStream::Close()
         std::free(m_pBuffer);
     m_pBuffer = nullptr;
     m_nSize = 0;
+    m_bWritten = true;
     return true;
 }
 
@@ -95,6 +117,7 @@ std::size_t CPixMemoryStream::Write(const void* buffer, std::size_t size, std::s
         return 0;
     ZeroGapBeforeWrite();
     std::memcpy(m_pBuffer + m_nPos, buffer, static_cast<std::size_t>(n));
+    m_bWritten = true;
     m_nPos += n;
     if (m_nPos > m_nSize)
         m_nSize = m_nPos;
@@ -152,6 +175,7 @@ bool CPixMemoryStream::PutC(std::uint8_t byte)
         return false;
     ZeroGapBeforeWrite();
     m_pBuffer[m_nPos++] = byte;
+    m_bWritten = true;
     if (m_nPos > m_nSize)
         m_nSize = m_nPos;
     return true;

@@ -22,6 +22,10 @@ public:
     virtual long Error() = 0;                                              // non-zero after an error
     virtual bool PutC(std::uint8_t byte);                                  // Write of one byte
     virtual int GetC() = 0;                                                // 0..255, or -1 at the end
-    // What tells these bytes from any others without reading them: only a regular file has that.
+    // What tells these bytes from any others without reading them: a regular file's. A host's
+    // stream over bytes it knows by name and version may give those as device and inode, with the
+    // size and the time of their last change (or 0); equal values must mean equal bytes. Reading
+    // a GIF's frames in order through it then costs each frame once, as from a file; without one,
+    // each request reads every byte before its frame again.
     virtual bool Identity(host_files::OpenFileIdentity& out);
 };

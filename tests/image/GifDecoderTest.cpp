@@ -216,7 +216,7 @@ TEST(GifDecoder, EveryFrameOfPillowAndImageMagickAnimationsIsPillowsInOrderFromF
     std::filesystem::remove_all(dir);
 }
 
-TEST(GifDecoder, ATransparentIndexPastTheTableShowsTheFrameBeneath)
+TEST(GifDecoder, AnIndexPastTheTableIsClearOnlyWhereItIsTheTransparentIndex)
 {
     // 8 x 2: a frame of every colour of a table of 2, 16 or 4 entries, then one all of its
     // transparent index, which lies past the table; a frame of 2 entries is held at 1 bit a
@@ -234,6 +234,31 @@ TEST(GifDecoder, ATransparentIndexPastTheTableShowsTheFrameBeneath)
         blocks.insert(blocks.end(), clear.begin(), clear.end());
         const std::vector<std::uint8_t> file = GifBytes(8, 2, colours, blocks);
         EXPECT_EQ(FrameRgba(DecodedFrame(file, 1)), FrameRgba(DecodedFrame(file, 0)));
+    }
+    // Any other index past the table is drawn as Pillow draws it, opaque, though the frame's
+    // depth cannot hold it.
+    const std::string python = PythonWithPillow();
+    if (python.empty())
+        GTEST_SKIP() << "no Python with Pillow";
+    const std::vector<std::uint8_t> past = {0, 1, 2, 3, 5, 7, 19, 16, 17, 21, 33, 64, 129, 200, 254, 255};
+    for (const auto& [colours, transparent] : {std::pair{2, 1}, {2, 0}, {16, 5}, {4, 3}}) {
+        SCOPED_TRACE("index " + std::to_string(transparent) + " of " + std::to_string(colours));
+        std::vector<std::uint8_t> blocks = {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(transparent), 0};
+        const std::vector<std::uint8_t> image = PlainImage(0, 0, 8, 2, 8, past);
+        blocks.insert(blocks.end(), image.begin(), image.end());
+        const std::string path = UniqueTempPath("past_table.gif");
+        ASSERT_TRUE(WriteBytes(path, GifBytes(8, 2, colours, blocks)));
+        const std::vector<std::uint8_t> rgba = FrameRgba(DecodedFrame(ReadBytesOf(path), 0));
+        std::vector<std::uint8_t> alpha;
+        for (std::size_t i = 3; i < rgba.size(); i += 4)
+            alpha.push_back(rgba[i]);
+        ASSERT_TRUE(WriteBytes(path + ".alpha", alpha));
+        const std::string command = python + " -c \"import sys; from PIL import Image; "
+                                    "a = Image.open(sys.argv[1]).convert('RGBA').tobytes()[3::4]; "
+                                    "sys.exit(0 if a == open(sys.argv[2], 'rb').read() else 1)\" " + path + " " + path + ".alpha";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::remove(path.c_str());
+        std::remove((path + ".alpha").c_str());
     }
 }
 
@@ -453,32 +478,93 @@ TEST(GifDecoder, DisposalToTheBackgroundShowsTheGlobalTablesBackgroundColour)
 
 TEST(GifDecoder, AKeptPictureGoesOnOnlyFromTheBytesItWasMadeOf)
 {
-    // Files as long as each other (plain codes) that differ at (20, 20) of the first frame and in
-    // the second, which the third covers: frames 0 and 1 of one, then frame 2 of the other from
-    // another block (every byte before frame 2 is compared) or the same one written over (the
-    // bytes the request for frame 1 read are, as in a file).
-    std::vector<std::uint8_t> files[2];
-    for (int i : {0, 1}) {
-        CPixImage first = Pattern(40, 30, 8), second = Pattern(4, 4, 8), third = Pattern(4, 4, 8);
-        first.SetPixelIndex(20, 9, static_cast<std::uint8_t>(200 + i));
-        second.SetPixelIndex(1, 1, static_cast<std::uint8_t>(100 + i));
-        CPixImage* frames[] = {&first, &second, &third};
-        CPixMemoryStream stream;
-        CPixGifCodec codec;
-        codec.SetCodecOption(1, kPixTypeGif);
-        ASSERT_TRUE(stream.Open() && codec.EncodeFrames(&stream, frames, 3, false));
-        files[i].assign(stream.Detach(false), stream.Detach(false) + stream.Size());
-    }
-    for (bool sameBlock : {false, true}) {
-        std::vector<std::uint8_t> block = files[0];
-        CPixImage image(kPixTypeUnknown);
-        for (int n = 0; n < 3; ++n) {
-            const std::vector<std::uint8_t>& bytes = n < 2 ? block : sameBlock ? (block = files[1]) : files[1];
-            image.SetFrame(n);
-            ASSERT_TRUE(image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif));
+    // A 12 x 10 screen: a covering frame and three of 4 x 4, each with a table of its own. Frames
+    // 0 to 2 of it are read in order, then a frame of a variant as long as it: every answer is the
+    // one a decode from the first frame gives, however the bytes come. A variant whose bytes differ
+    // only after the kept frame is asked for through the kept stream too, its block rewritten
+    // behind it.
+    const auto table = [](int base) {
+        std::vector<std::uint8_t> t;
+        for (int i = 0; i < 12; ++i)
+            t.push_back(static_cast<std::uint8_t>(base + 19 * i));
+        return t;
+    };
+    const std::vector<std::uint8_t> small = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+    std::vector<std::uint8_t> cover;
+    for (int i = 0; i < 120; ++i)
+        cover.push_back(static_cast<std::uint8_t>((i % 12 + i / 12) % 4));
+    const auto file = [&](const std::vector<std::uint8_t>& firstTable, const std::vector<std::uint8_t>& tail) {
+        std::vector<std::uint8_t> blocks = PlainImage(0, 0, 12, 10, 2, cover, firstTable);
+        for (int n : {1, 2}) {
+            const std::vector<std::uint8_t> frame = PlainImage(3 * n, n, 4, 4, 2, small, table(50 * n));
+            blocks.insert(blocks.end(), frame.begin(), frame.end());
         }
-        EXPECT_EQ(TopDownIndices(image)[20 * 40 + 20], 201) << sameBlock;
+        blocks.insert(blocks.end(), tail.begin(), tail.end());
+        return GifBytes(12, 10, 0, blocks);
+    };
+    const std::vector<std::uint8_t> last = PlainImage(8, 6, 4, 4, 2, small, table(150));
+    const std::vector<std::uint8_t> original = file(table(1), last);
+    // The last frame as two 1 x 1 frames, and a comment that keeps the length.
+    std::vector<std::uint8_t> split = PlainImage(8, 6, 1, 1, 2, {1}, table(150));
+    const std::vector<std::uint8_t> second = PlainImage(9, 6, 1, 1, 2, {2});
+    split.insert(split.end(), second.begin(), second.end());
+    split.insert(split.end(), {0x21, 0xFE, static_cast<std::uint8_t>(last.size() - split.size() - 4)});
+    split.resize(last.size() - 1, 'x');
+    split.push_back(0);
+    std::vector<std::uint8_t> grown = last;
+    grown[5] = grown[7] = 0x40;  // 8000 x 8000, with the data of 4 x 4
+    grown[6] = grown[8] = 0x1F;
+    struct Variant {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int frame;
+        bool onlyAfterKept;
+    };
+    const Variant variants[] = {{"frame 0's table recoloured", file(table(2), last), 3, false},
+                                {"the last frame split in two", file(table(1), split), 4, true},
+                                {"the last frame grown past what its data pays for", file(table(1), grown), 3, true}};
+    enum class How { kAnotherBlock, kSameBlock, kFreshStreamEachTime, kOneStreamWrittenOver, kOneStreamOverABlockRewritten };
+    for (const Variant& v : variants) {
+        ASSERT_EQ(v.bytes.size(), original.size());
+        CPixImage fresh(kPixTypeUnknown);
+        fresh.SetFrame(v.frame);
+        const bool freshOk = fresh.DecodeFromMemory(v.bytes.data(), v.bytes.size(), kPixTypeGif);
+        for (How how : {How::kAnotherBlock, How::kSameBlock, How::kFreshStreamEachTime, How::kOneStreamWrittenOver,
+                        How::kOneStreamOverABlockRewritten}) {
+            if (how == How::kOneStreamOverABlockRewritten && !v.onlyAfterKept)
+                continue;  // bytes before the kept frame written behind a stream: seen from frame 0 on
+            SCOPED_TRACE(std::string(v.what) + ", way " + std::to_string(static_cast<int>(how)));
+            std::vector<std::uint8_t> block = original;
+            CPixMemoryStream kept(how == How::kOneStreamOverABlockRewritten ? block.data() : nullptr, block.size());
+            if (how == How::kOneStreamWrittenOver) {
+                ASSERT_TRUE(kept.Open() && kept.Write(block.data(), 1, block.size()) == block.size());
+            }
+            CPixImage image(kPixTypeUnknown);
+            const auto ask = [&](int frame, const std::vector<std::uint8_t>& bytes) {
+                image.SetFrame(frame);
+                if (how == How::kAnotherBlock || how == How::kSameBlock)
+                    return image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif);
+                CPixMemoryStream own;
+                CPixMemoryStream& stream = how == How::kFreshStreamEachTime ? own : kept;
+                if (how == How::kFreshStreamEachTime && (!own.Open() || own.Write(bytes.data(), 1, bytes.size()) != bytes.size()))
+                    return false;
+                return stream.Seek(0, 0) && image.DecodeFromStream(&stream, kPixTypeGif);
+            };
+            for (int n = 0; n < 3; ++n)
+                ASSERT_TRUE(ask(n, block)) << n;
+            if (how == How::kOneStreamWrittenOver) {
+                ASSERT_TRUE(kept.Seek(0, 0) && kept.Write(v.bytes.data(), 1, v.bytes.size()) == v.bytes.size());
+            } else if (how != How::kAnotherBlock) {
+                std::copy(v.bytes.begin(), v.bytes.end(), block.begin());
+            }
+            const bool ok = ask(v.frame, how == How::kAnotherBlock ? v.bytes : block);
+            EXPECT_EQ(ok, freshOk);
+            EXPECT_STREQ(image.LastError(), fresh.LastError());
+            EXPECT_EQ(image.FrameCount(), fresh.FrameCount());
+            EXPECT_TRUE(!ok || !freshOk || FrameRgba(image) == FrameRgba(fresh));
+        }
     }
+    EXPECT_TRUE(FrameRgba(DecodedFrame(original, 3)) != FrameRgba(DecodedFrame(variants[0].bytes, 3)));
 }
 
 TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheBytesCome)
@@ -519,11 +605,13 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
     ASSERT_EQ(pclose(pillow), 0);
     ASSERT_EQ(scanned, 1);
 
-    // One image asks for each frame in turn, as a viewer would: by file, from a block of memory,
-    // and by a file written a moment before the walk (whose times may not yet show a change).
+    // One image asks for each frame in turn, as a viewer would: by file, from one memory stream
+    // over the bytes, by a file written a moment before the walk (whose times may not yet show a
+    // change), and from the bytes handed over anew for each request (a new stream each time, whose
+    // bytes before the frame are read again: within Pillow's bound, not the file's).
     const std::vector<std::uint8_t> bytes = ReadBytesOf(path);
     const std::string fresh = UniqueTempPath("in_order_fresh.gif");
-    enum class Walk { kFile, kMemory, kFreshFile };
+    enum class Walk { kFile, kMemoryStream, kFreshFile, kMemoryEachTime };
     const auto walk = [&](Walk how) {
         double least = 1e9;
         for (int round = 0; round < 3; ++round) {
@@ -532,10 +620,12 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
             }
             const std::clock_t start = std::clock();
             CPixImage image(kPixTypeUnknown);
+            CPixMemoryStream stream(const_cast<std::uint8_t*>(bytes.data()), bytes.size());
             for (int n = 0; n < kFrames; ++n) {
                 image.SetFrame(n);
-                const bool done = how == Walk::kMemory ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
-                                                       : image.ReadFromFile((how == Walk::kFile ? path : fresh).c_str(), kPixTypeGif);
+                const bool done = how == Walk::kMemoryStream   ? stream.Seek(0, 0) && image.DecodeFromStream(&stream, kPixTypeGif)
+                                  : how == Walk::kMemoryEachTime ? image.DecodeFromMemory(bytes.data(), bytes.size(), kPixTypeGif)
+                                                                 : image.ReadFromFile((how == Walk::kFile ? path : fresh).c_str(), kPixTypeGif);
                 EXPECT_TRUE(done) << n;
             }
             least = std::min(least, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
@@ -543,12 +633,14 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
         return least;
     };
     const double byFile = walk(Walk::kFile);
-    for (const auto& [how, seconds] : {std::pair{"by file", byFile}, {"from memory", walk(Walk::kMemory)},
-                                        {"by a file written a moment before", walk(Walk::kFreshFile)}}) {
+    for (const auto& [how, seconds, known] : {std::tuple{"by file", byFile, true},
+                                               {"from one memory stream", walk(Walk::kMemoryStream), true},
+                                               {"by a file written a moment before", walk(Walk::kFreshFile), true},
+                                               {"from memory handed over each time", walk(Walk::kMemoryEachTime), false}}) {
         SCOPED_TRACE(how);
         EXPECT_LT(seconds, 3 * pillowSeconds * kTestTimeScale) << "Pillow " << pillowSeconds << " s";
-        // Each frame costs once however the bytes come.
-        EXPECT_LT(seconds, 2 * byFile + 0.05 * kTestTimeScale) << "by file " << byFile << " s";
+        // Each frame costs once where the bytes are known for the same.
+        EXPECT_TRUE(!known || seconds < 2 * byFile + 0.05 * kTestTimeScale) << seconds << " s, by file " << byFile << " s";
         std::printf("%s: %.3f s, Pillow %.3f s\n", how, seconds, pillowSeconds);
     }
 

@@ -22,6 +22,13 @@ inline std::string ImageDataPath(const std::string& name)
     return dir + "data/" + name;
 }
 
+// `size` bytes of `v`, low byte first, as the formats store their fields.
+inline void PutLe(std::vector<std::uint8_t>& b, std::uint32_t v, int size)
+{
+    for (int i = 0; i < size; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
 inline std::vector<std::uint8_t> ReadBytesOf(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

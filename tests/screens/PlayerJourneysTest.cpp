@@ -43,7 +43,7 @@ constexpr Point kMenuLearn{398, 240}, kFirstColumn{70, 237}, kLessonOk{397, 461}
 constexpr Point kResultOk{400, 505}, kTrophyOk{400, 470}, kRoomOk{712, 551}, kRoomWall{30, 300}, kMapBack{52, 558}, kExitPlank{717, 558};
 constexpr Point kMapTrophies{720, 557};  // the map's way to the trophy room
 constexpr int kGameStart = 1900;  // the tutorial has been left and the cards lie still again
-constexpr Point kSea{300, 30}, kFoundation{400, 130}, kRankOk{400, 472};  // a click on the sea hurries the map
+constexpr Point kFoundation{400, 130}, kRankOk{400, 472};
 // On the first island's map as its fade-in shows it (its short zoom's first frame), the middles of
 // the first, third and fourth levels' buttons: a medal or a padlock's grey; blue when open.
 constexpr Point kFirstLevel{67, 432}, kThirdLevel{322, 422}, kFourthLevel{433, 322};
@@ -345,19 +345,21 @@ constexpr Point kBoardSpot{400, 110}, kMiddle{400, 330}, kMenuSpot{405, 300}, kS
 constexpr Point kSkySpot{235, 370}, kBanner{270, 580};
 // The classic list's preview of the ninth entry, where the pointer rests after the menu's
 // "Classic": its sand.
-constexpr Point kPreviewSand{600, 200};
+constexpr Point kPreviewSand{600, 200}, kSpiderRow{360, 338};  // and the entry's row, beside the menu's button
 constexpr std::uint32_t kPreviewSandColour = 0xC3823C;
 
 }  // namespace
 
 TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWithItsQuestion)
 {
-    // "Classic" is clicked while the menu still fades in, at half its brightness: the click waits
-    // for the fade's end and opens the list, whose preview shows the entry under the pointer from
-    // the list's first picture on.
+    // "Classic" is clicked while the menu still fades in, at half its brightness, and the hand
+    // moves on: the click waits for the fade's end and opens the list, whose preview shows the
+    // entry under the pointer from the list's first picture on. A second click there while the
+    // list is still nearly black chooses nothing, nor does a click off every entry once it shows.
     SavePlayer("ANNA");
-    std::string script = Click(-14, kClassicSign) + ShotsEachFrame("classic_arrival", 20, 70);
-    script += Shot(80, "classic_selection") + Click(90, kGolfEntry);
+    std::string script = Click(-14, kClassicSign) + MoveTo(-8, kSpiderRow) + Click(38, kSpiderRow);
+    script += MoveTo(52, kMiddle) + "53 down 1\n54 up 1\n" + MoveTo(56, kSpiderRow) + ShotsEachFrame("classic_arrival", 20, 70);
+    script += Shot(88, "classic_selection") + Click(90, kGolfEntry);
     script += Shot(465, "classic_bonus_question") + Click(470, kNo);   // the first classic game asks
     script += Shot(515, "classic_game") + Key(520, 27) + Shot(562, "classic_menu");
     script += Click(565, kCardSet2) + Click(615, kHintBox) + Click(655, kDeskBox) + Click(695, kBonusBox);
@@ -367,6 +369,7 @@ TEST_F(PlayerJourneysTest, AClassicGamesMenuChangesCardsAndSwitchesAndLeavesWith
     const std::vector<FrameLook> arrival = LookAtFrames("classic_arrival", 20, 70, {kPreviewSand});
     const int black = LastBlack(arrival);
     ASSERT_GE(black, 0) << "the click switched to the list";
+    EXPECT_TRUE(20 + black < 39 && arrival.at(39 - 20).level < 40.0) << "the second click came on the list nearly black";
     // Half-way through the list's fade-in, the preview's sand, not its empty box (0x231A12).
     EXPECT_GT(arrival.at(static_cast<std::size_t>(black + 16)).at[0] >> 16 & 0xFF, 70u) << "frame " << 20 + black + 16;
     EXPECT_TRUE(Shows("classic_selection", kBoardSpot, kBoard));
@@ -548,15 +551,17 @@ TEST_F(PlayerJourneysTest, FromAnEmptyFolderANewPlayerLearnsTheFirstLevelAndPlay
 
 TEST_F(PlayerJourneysTest, TheFirstLevelWonBringsItsResultAndTrophyThenTheTrophyRoomAndTheMap)
 {
-    // The recorded win from the level's start (the cards lie still from frame 500), the result and
-    // the trophy it brings, the trophy room and the map.
+    // Play clicked while the map's intro still keeps the panel from input: the click hurries the
+    // intro and then plays. The recorded win from the level's start (the cards lie still from
+    // frame 500), the result and the trophy it brings, the trophy room and the map.
     SavePlayer("TEST", Returning);
-    std::string script = Click(5, kStorySign) + Click(100, kSea) + Click(150, kPlay) + RecordedGame(500);
+    std::string script = Click(5, kStorySign) + Click(130, kPlay) + Shot(140, "story_play_kept") + RecordedGame(500);
     const int end = 500 + 5000;  // the result has counted up
     script += Shot(end - 50, "story_result") + Click(end, kResultOk);
     script += Shot(end + 190, "story_trophy") + Click(end + 200, kTrophyOk);
     script += Shot(end + 340, "story_trophy_room") + Click(end + 350, kRoomOk) + Shot(end + 590, "story_map_after");
     ASSERT_EQ(Run(end + 590, script), 0);
+    EXPECT_TRUE(Shows("story_play_kept", kPlayFace, kPlayGreen)) << "Play stands lit until the level comes";
     EXPECT_TRUE(Shows("story_result", kResultOk, kGoldButton));
     EXPECT_TRUE(Shows("story_trophy", kTrophyOk, kGoldButton));
     EXPECT_TRUE(Shows("story_trophy_room", kRoomWall, kRoomPurple));
@@ -851,8 +856,9 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
 {
     // A returning player lifts the eight of diamonds and presses Escape with it in the hand: the
     // card flies home, then the menu opens; the button comes up in the menu and the game goes on
-    // with no card at the cursor. Then the tutorial: Escape with the mouse resting on the lesson
-    // window's OK stops it, as its banner says, and the player's own deal comes back.
+    // with no card at the cursor. Escape held down opens the menu once. Then the tutorial: Escape
+    // with the mouse resting on the lesson window's OK stops it, as its banner says, and the
+    // player's own deal comes back.
     SavePlayer("ANNA", Returning);
     std::string script = Click(5, kStorySign) + Click(480, kPlay);
     script += "800 move 620 251\n801 down 1\n";
@@ -861,16 +867,20 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
                   std::to_string(251 + 20 * step) + "\n";
     script += Shot(810, "escape_held") + Key(812, 27) + Shot(875, "escape_menu") + "880 up 1\n";
     script += Click(890, kMenuBack) + "950 move 300 450\n" + Shot(960, "escape_back");
-    script += Key(970, 27) + Click(1015, kMenuLearn) + Shot(1145, "escape_lesson");
-    script += "1150 move " + std::to_string(kLessonOk.x) + " " + std::to_string(kLessonOk.y) + "\n";
-    script += Key(1160, 27) + Shot(1175, "escape_lesson_gone") + Shot(1450, "escape_own_deal");
-    ASSERT_EQ(Run(1460, script), 0);
+    script += "970 keydown 27\n";  // held for two seconds: the keyboard repeats it from half a second on
+    for (int frame = 1000; frame < 1090; frame += 2)
+        script += std::to_string(frame) + " keyrepeat 27\n";
+    script += "1091 keyup 27\n" + Shot(1100, "escape_held_menu") + Click(1110, kMenuLearn) + Shot(1240, "escape_lesson");
+    script += "1245 move " + std::to_string(kLessonOk.x) + " " + std::to_string(kLessonOk.y) + "\n";
+    script += Key(1255, 27) + Shot(1270, "escape_lesson_gone") + Shot(1545, "escape_own_deal");
+    ASSERT_EQ(Run(1555, script), 0);
     EXPECT_TRUE(Shows("escape_held", kHeldCard, kCardFace)) << "the eight rides with the cursor";
     EXPECT_TRUE(Shows("escape_menu", kMenuSpot, kMenuButton));
     EXPECT_TRUE(Shows("escape_menu", kEightsPlace, kFaceUnderMenu)) << "the eight is home before the menu stands";
     EXPECT_FALSE(Shows("escape_menu", kHeldCard, kFaceUnderMenu));
     EXPECT_TRUE(Shows("escape_back", kEightsPlace, kCardFace));
     EXPECT_FALSE(Shows("escape_back", kBelowCursor, kCardFace)) << "no card stuck to the cursor";
+    EXPECT_TRUE(Shows("escape_held_menu", kMenuSpot, kMenuButton)) << "a held Escape opened the menu once";
     EXPECT_TRUE(Shows("escape_lesson", kLessonText, kLesson));
     EXPECT_FALSE(Shows("escape_lesson_gone", kLessonText, kLesson)) << "Escape over OK stopped the tutorial";
     EXPECT_TRUE(Shows("escape_own_deal", kEightsPlace, kCardFace));

@@ -870,7 +870,9 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
     script += "970 keydown 27\n";  // held for two seconds: the keyboard repeats it from half a second on
     for (int frame = 1000; frame < 1090; frame += 2)
         script += std::to_string(frame) + " keyrepeat 27\n";
-    script += "1091 keyup 27\n" + Shot(1100, "escape_held_menu") + Click(1110, kMenuLearn) + Shot(1240, "escape_lesson");
+    script += "1091 keyup 27\n" + Click(1110, kMenuLearn) + Shot(1240, "escape_lesson");
+    for (int frame = 1020; frame <= 1100; frame += 10)
+        script += Shot(frame, "escape_held_" + std::to_string(frame));
     script += "1245 move " + std::to_string(kLessonOk.x) + " " + std::to_string(kLessonOk.y) + "\n";
     script += Key(1255, 27) + Shot(1270, "escape_lesson_gone") + Shot(1545, "escape_own_deal");
     ASSERT_EQ(Run(1555, script), 0);
@@ -880,7 +882,8 @@ TEST_F(PlayerJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutoria
     EXPECT_FALSE(Shows("escape_menu", kHeldCard, kFaceUnderMenu));
     EXPECT_TRUE(Shows("escape_back", kEightsPlace, kCardFace));
     EXPECT_FALSE(Shows("escape_back", kBelowCursor, kCardFace)) << "no card stuck to the cursor";
-    EXPECT_TRUE(Shows("escape_held_menu", kMenuSpot, kMenuButton)) << "a held Escape opened the menu once";
+    for (int frame = 1020; frame <= 1100; frame += 10)
+        EXPECT_TRUE(Shows("escape_held_" + std::to_string(frame), kMenuSpot, kMenuButton)) << "a held Escape opened the menu once";
     EXPECT_TRUE(Shows("escape_lesson", kLessonText, kLesson));
     EXPECT_FALSE(Shows("escape_lesson_gone", kLessonText, kLesson)) << "Escape over OK stopped the tutorial";
     EXPECT_TRUE(Shows("escape_own_deal", kEightsPlace, kCardFace));

@@ -67,12 +67,13 @@ void CScreenManager::SwitchTo(CScreenBase* screen, bool active, bool visible)
     KeepInputDuringFadeIn();
 }
 
-// What the player does while a screen fades in is meant for that screen, which she already sees:
-// the engine keeps it queued and hands it over, in order, from the frame after the fade has ended.
-// During a fade-out it is delivered and goes nowhere: its screen is on the way out.
+// What the player does once she sees a screen fading in (from half its brightness) is meant for
+// it: the engine keeps it queued and hands it over, as it came, from the frame after the fade has
+// ended. Before that, and during a fade-out, it is delivered and goes nowhere: a click on a black
+// or nearly black screen was aimed at the one before it, or at nothing.
 void CScreenManager::KeepInputDuringFadeIn()
 {
-    ShellKeepInput(m_nPhase == kFadingIn && m_pTransition->IsActive());
+    ShellKeepInput(m_nPhase == kFadingIn && m_pTransition->IsActive() && m_pTransition->GetAlpha() <= kSeenAlpha);
 }
 
 void CScreenManager::ShowPopup(CScreenBase* popup, bool active, bool visible)

@@ -3,10 +3,10 @@
 // A switch fades the current screen out to black, swaps in the next one and fades it in; while
 // a fade runs no screen is updated, so nothing can be clicked mid-switch. The incoming screen is
 // updated once, by no time and without input, as its fade-in begins, so that the fade uncovers
-// its first picture. Input that comes while it fades in waits in the engine's queue and reaches
-// it once the fade has ended; input during a fade-out goes nowhere. Popups attach to the
-// deepest screen of the chain. The manager owns the current screen and every screen still
-// waiting in a switch, and releases them all when it is deleted.
+// its first picture. Input that comes once it shows at half its brightness waits in the engine's
+// queue and reaches it once the fade has ended; input before that, and during a fade-out, goes
+// nowhere. Popups attach to the deepest screen of the chain. The manager owns the current screen
+// and every screen still waiting in a switch, and releases them all when it is deleted.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,7 @@ class CScreenTransition;
 class CScreenManager {
 public:
     enum Phase { kIdle = -1, kFadingIn = 0, kFadingOut = 1 };
+    static constexpr float kSeenAlpha = 128.0f;  // the black over a fading-in screen from which input is kept
 
     CScreenManager();
     ~CScreenManager();

@@ -288,8 +288,8 @@ void HandleAltEnter()
     IEngine* engine = g_shell.pEngine.get();
     if (engine == nullptr || g_pProfileStore == nullptr)
         return;
-    if (!engine->KeyState(kVkAlt) || engine->GetKey() != kVkEnter)
-        return;
+    if (!engine->KeyState(kVkAlt) || engine->GetKey() != kVkEnter || engine->KeyRepeated())
+        return;  // held down, it switches once
     if (g_pProfileStore->m_bFitToDesktop || !g_bModeSwitchAllowed)
         return;
     g_pProfileStore->m_bFullScreen = g_pProfileStore->m_bFullScreen ? 0 : 1;

@@ -47,7 +47,8 @@ void CFButton::PollKey(float)
 {
     if (!IsEnabled() || !m_bEnterKey || m_pKeyEngine == nullptr)
         return;
-    if (m_pKeyEngine->GetKey() == kVkEnter && !OnClick.IsEmpty())
+    // Held down, Enter clicks once: its button mostly closes the window it stands on.
+    if (m_pKeyEngine->GetKey() == kVkEnter && !m_pKeyEngine->KeyRepeated() && !OnClick.IsEmpty())
         OnClick.Fire(this, 1);
 }
 

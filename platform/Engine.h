@@ -150,6 +150,7 @@ public:
     // ---- Input -----------------------------------------------------------------------------
     virtual bool KeyState(int vk) = 0;                     // key or mouse button held
     virtual int GetKey() = 0;                              // key pressed this frame, 0 none
+    virtual bool KeyRepeated() = 0;                        // that key is a held key's auto-repeat
     virtual int GetChar() = 0;                             // character typed this frame, 0 none
     virtual void GetMousePos(float& x, float& y) = 0;      // window pixels
     virtual bool GetInputEvent(EngineInputEvent& event) = 0;  // false when the queue is empty
@@ -158,7 +159,8 @@ public:
     virtual void HoldInput(bool held) = 0;
     // While kept, the queued input is not delivered as a frame starts: it waits in its order and
     // comes, as it came, from the first frame after (a screen fading in takes what the player did
-    // while she saw it). Pointer moves with nothing waiting before them still go through.
+    // while she saw it): each press, release and character in a frame of its own, with the
+    // pointer where it was then. Pointer moves with nothing waiting before them still go through.
     virtual void KeepInput(bool kept) = 0;
     virtual void SetSystemCursor(int shape) = 0;           // 0 arrow, 1 hand
 
@@ -237,6 +239,8 @@ constexpr std::size_t kMaxInputScriptBytes = 16u << 20;
 //   <frame> up BUTTON
 //   <frame> keydown VK      VK: a virtual-key code, e.g. 13 Enter, 27 Escape, 65 'A'
 //   <frame> keyup VK
+//   <frame> keyrepeat VK    the auto-repeat of a held key: a press that GetKey reports and
+//                           KeyRepeated marks
 //   <frame> char C          C: the character typed, a single character or a decimal code ('#'
 //                           starts a comment here too: the character '#' is "char 35")
 //   <frame> wheel N         mouse wheel notches (positive: away from the user)

@@ -60,8 +60,8 @@ bool ParseEvent(const std::string& name, std::istringstream& in, ScriptedInput& 
         event.kind = name == "down" ? Kind::Down : Kind::Up;
         return ToInt(first, 1, 4, event.a) && event.a != 3;
     }
-    if (name == "keydown" || name == "keyup") {
-        event.kind = name == "keydown" ? Kind::KeyDown : Kind::KeyUp;
+    if (name == "keydown" || name == "keyup" || name == "keyrepeat") {
+        event.kind = name == "keydown" ? Kind::KeyDown : name == "keyup" ? Kind::KeyUp : Kind::KeyRepeat;
         return ToInt(first, 1, 255, event.a);
     }
     if (name == "char") {

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct ScriptedInput {
-    enum class Kind { Move, Down, Up, KeyDown, KeyUp, Char, Wheel, Shot };
+    enum class Kind { Move, Down, Up, KeyDown, KeyUp, KeyRepeat, Char, Wheel, Shot };
     int frame = 0;
     Kind kind = Kind::Move;
     int a = 0;  // x, button, key, character or wheel notches

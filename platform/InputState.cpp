@@ -77,6 +77,11 @@ void InputState::BeginFrame(double now, bool kept)
             Deliver(m_pending.front(), now);
             m_pending.pop_front();
         }
+        m_nKeptLeft = m_pending.size();
+        return;
+    }
+    if (m_nKeptLeft > 0) {
+        DeliverKept(now);
         return;
     }
     bool havePress = false;
@@ -89,6 +94,24 @@ void InputState::BeginFrame(double now, bool kept)
         havePress = havePress || IsPress(raw.type);
         haveChar = haveChar || raw.type == kTypeChar;
         Deliver(raw, now);
+    }
+}
+
+// A click is judged where the pointer is when its frame reads it: the moves made after a kept
+// press or release wait for the next frame, and so does a key press after a character.
+void InputState::DeliverKept(double now)
+{
+    int last = 0;  // the type of the event that ended the frame, 0 while none has
+    while (!m_pending.empty() && m_nKeptLeft > 0) {
+        const Raw& raw = m_pending.front();
+        const bool typedByKey = raw.type == kTypeChar && last == kInputKeyDown;  // comes with its key
+        if (last != 0 && !typedByKey)
+            break;
+        if (IsPress(raw.type) || raw.type == kInputMouseUp || raw.type == kTypeChar)
+            last = raw.type;
+        Deliver(raw, now);
+        m_pending.pop_front();
+        --m_nKeptLeft;
     }
 }
 
@@ -122,6 +145,7 @@ void InputState::Deliver(const Raw& raw, double now)
         m_held[raw.key] = true;
         m_pressedThisFrame[raw.key] = true;
         m_nKey = raw.key;
+        m_bKeyRepeat = raw.repeat;
         if (raw.repeat)
             event.flags |= kInputFlagRepeat;
     }
@@ -143,6 +167,7 @@ void InputState::Deliver(const Raw& raw, double now)
 void InputState::EndFrame()
 {
     m_nKey = 0;
+    m_bKeyRepeat = false;
     m_nChar = 0;
     m_events.clear();
     for (bool& pressed : m_pressedThisFrame)
@@ -153,6 +178,7 @@ void InputState::Clear()
 {
     EndFrame();
     m_pending.clear();
+    m_nKeptLeft = 0;
     for (bool& held : m_held)
         held = false;
 }

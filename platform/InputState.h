@@ -5,6 +5,10 @@
 // A frame has one key and one character, so a second press in the same frame waits for the next
 // frame (with everything after it); so does the release of a key pressed in this frame. Thus a
 // key and a click in one frame are both seen, and a click never goes down and up unseen.
+//
+// Input kept back (a screen fading in) comes afterwards as it came: each press, release and
+// character in a frame of its own, with the pointer where it was then; what came after it waits
+// for the next frame.
 #pragma once
 
 #include "platform/Engine.h"
@@ -27,6 +31,7 @@ public:
 
     bool KeyState(int vk) const;
     int GetKey() const { return m_nKey; }
+    bool IsKeyRepeat() const { return m_bKeyRepeat; }  // the frame's key is a held key's auto-repeat
     int GetChar() const { return m_nChar; }
     void GetMousePos(float& x, float& y) const { x = m_fMouseX; y = m_fMouseY; }
     bool GetInputEvent(EngineInputEvent& event);
@@ -41,6 +46,7 @@ private:
         bool repeat = false;
     };
     bool WaitsForNextFrame(const Raw& raw, bool havePress, bool haveChar) const;
+    void DeliverKept(double now);
     void Deliver(const Raw& raw, double now);
     bool IsDoubleClick(int vk, double now) const;
 
@@ -51,10 +57,12 @@ private:
     bool m_held[kKeyCount] = {};
     bool m_pressedThisFrame[kKeyCount] = {};
     int m_nKey = 0;
+    bool m_bKeyRepeat = false;
     int m_nChar = 0;
     float m_fMouseX = 0, m_fMouseY = 0;
     int m_nLastDownKey = 0;        // for double clicks: the last button down, when and where
     double m_lastDownTime = -1.0;
     float m_fLastDownX = 0, m_fLastDownY = 0;
     bool m_bLastDownWasDouble = false;
+    std::size_t m_nKeptLeft = 0;   // queued events, from the front, that were kept back
 };

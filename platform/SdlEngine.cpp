@@ -503,6 +503,9 @@ void SdlEngine::DeliverScript()
         case Kind::KeyUp:
             m_input.PushKey(in.a, in.kind == Kind::KeyDown, false);
             break;
+        case Kind::KeyRepeat:
+            m_input.PushKey(in.a, true, true);
+            break;
         case Kind::Char:
             m_input.PushChar(in.a);
             break;

@@ -78,6 +78,7 @@ public:
 
     bool KeyState(int vk) override;
     int GetKey() override;
+    bool KeyRepeated() override;
     int GetChar() override;
     void GetMousePos(float& x, float& y) override;
     bool GetInputEvent(EngineInputEvent& event) override;

@@ -105,6 +105,7 @@ HChannel SdlEngine::StreamPlay(HStream stream, bool loop, int volume)
 
 bool SdlEngine::KeyState(int vk) { return m_input.KeyState(vk); }
 int SdlEngine::GetKey() { return m_bInputHeld ? 0 : m_input.GetKey(); }
+bool SdlEngine::KeyRepeated() { return !m_bInputHeld && m_input.IsKeyRepeat(); }
 int SdlEngine::GetChar() { return m_bInputHeld ? 0 : m_input.GetChar(); }
 void SdlEngine::GetMousePos(float& x, float& y) { m_input.GetMousePos(x, y); }
 bool SdlEngine::GetInputEvent(EngineInputEvent& event) { return !m_bInputHeld && m_input.GetInputEvent(event); }

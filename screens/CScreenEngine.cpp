@@ -13,9 +13,10 @@ int EffectVolume()
 
 }  // namespace
 
+// A held key acts once here: every key of the menus and windows opens, closes or switches something.
 int CScreenEngine::LastKey() const
 {
-    return Get() != nullptr ? Get()->GetKey() : 0;
+    return Get() != nullptr && !Get()->KeyRepeated() ? Get()->GetKey() : 0;
 }
 
 bool CScreenEngine::KeyHeld(int key) const

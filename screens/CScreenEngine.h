@@ -16,7 +16,7 @@
 class CScreenEngine : public CEngineRef {
 public:
     // ---- Keys --------------------------------------------------------------------------------
-    int LastKey() const;             // virtual-key code pressed in this frame, 0 when none
+    int LastKey() const;             // virtual-key code pressed in this frame, 0 when none or an auto-repeat
     bool KeyHeld(int key) const;     // true while the key is down
 
     // ---- Sound effects -----------------------------------------------------------------------

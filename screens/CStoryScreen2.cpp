@@ -322,9 +322,11 @@ void CStoryScreen2::UpdateBuilt(float dt, PlayerRecord& record)
     }
     if (CheatOpensLocation(record))
         return;
+    if (m_fIntroTimer > 0.0f || m_ePlayClick == kPlayPressed)
+        WatchPlayClick();
     if (m_fIntroTimer > 0.0f)
         RunIntroTimer(dt, record);
-    else
+    else if (!PlayKeptClick())
         RunAnnouncements(record);
 }
 
@@ -357,6 +359,32 @@ void CStoryScreen2::SpeedUpOnClick()
     m_fIntroTimer /= kClickSpeed;
 }
 
+// The panel takes no input during the intro, but a click on Play means play: it is watched here
+// (a press and a release on the button) and played once the panel takes input.
+void CStoryScreen2::WatchPlayClick()
+{
+    const CFMouse* mouse = CFMouse::GetInstance();
+    const int event = mouse != nullptr ? mouse->GetLeftEvent() : CFMouse::kEventNone;
+    if (event != CFMouse::kEventPressed && event != CFMouse::kEventReleased)
+        return;
+    float x = 0, y = 0;
+    mouse->GetPosition(x, y);
+    const bool onPlay = m_pPlayButton->IsVisible() && m_pPlayButton->HitTest(x, y);
+    if (event == CFMouse::kEventPressed)
+        m_ePlayClick = onPlay ? kPlayPressed : kPlayNone;
+    else
+        m_ePlayClick = onPlay && m_ePlayClick == kPlayPressed ? kPlayClicked : kPlayNone;
+}
+
+bool CStoryScreen2::PlayKeptClick()
+{
+    if (m_ePlayClick != kPlayClicked)
+        return false;
+    m_ePlayClick = kPlayNone;
+    OnPlay(m_pPlayButton.get(), 1);
+    return true;
+}
+
 void CStoryScreen2::RunIntroTimer(float dt, PlayerRecord& record)
 {
     m_fIntroTimer -= dt;
@@ -373,10 +401,13 @@ void CStoryScreen2::RunIntroTimer(float dt, PlayerRecord& record)
     const bool valid = m_nLocation >= 0 && m_nLocation < PlayerRecord::kLocations;
     if (valid && record.m_locationOpened[static_cast<std::size_t>(m_nLocation)] == 0) {
         const std::string move = "move_inf_wind_unlock" + std::to_string(m_nLocation);
-        if (OpenInformation("informative_wind", move.c_str(), "bt_ok"))
+        if (OpenInformation("informative_wind", move.c_str(), "bt_ok")) {
+            m_ePlayClick = kPlayNone;  // the window comes first: she reads it, then chooses again
             return;
+        }
     }
-    AnnounceNewLevels(record);
+    if (!PlayKeptClick())
+        AnnounceNewLevels(record);  // what is not shown now waits for the next end of the intro
 }
 
 // The windows of a new bonus and a new hardcore level, one a frame; what is not shown now stays

@@ -84,6 +84,8 @@ private:
     void EndTransition();
     bool CheatOpensLocation(PlayerRecord& record);
     void SpeedUpOnClick();
+    void WatchPlayClick();
+    bool PlayKeptClick();  // true when a click kept from the intro started the level
     void RunIntroTimer(float dt, PlayerRecord& record);
     void AnnounceNewLevels(PlayerRecord& record);
     void RunAnnouncements(PlayerRecord& record);
@@ -147,6 +149,8 @@ private:
     std::unique_ptr<CFAnimationInstance> m_pMasterMode;
     std::unique_ptr<CFAnimationInstance> m_pTopParticles;
     float m_fIntroTimer = kIntroSeconds;
+    enum EPlayClick { kPlayNone, kPlayPressed, kPlayClicked };
+    EPlayClick m_ePlayClick = kPlayNone;  // a click on Play that waits for the panel
     bool m_bNewLocationCheckPending = true;
     int m_nRememberedSlot = 0;
 };

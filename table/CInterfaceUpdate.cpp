@@ -108,6 +108,10 @@ void CInterface::ShowTableView()
 void CInterface::ReadKeys(float dt)
 {
     lastKey = m_engine.Get() != nullptr ? m_engine.Get()->GetKey() : 0;
+    // Held down, the keys that open a window (the menu, the deal-again question) act once; Space
+    // goes on dealing.
+    if ((lastKey == kKeyEscape || lastKey == kKeyD) && m_engine.Get()->KeyRepeated())
+        lastKey = 0;
     helpDesk->Update(dt);
     if (!replay.active)
         return;

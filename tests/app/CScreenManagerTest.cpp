@@ -244,12 +244,13 @@ TEST(CScreenTransition, BandsSweepLeftUntilEveryEdgeIsZero)
     }
 }
 
-TEST_F(CScreenManagerTest, InputIsKeptForAScreenWhileItFadesInAndNotWhileOneFadesOut)
+TEST_F(CScreenManagerTest, InputIsKeptForAScreenSeenFadingInAndNotWhileItIsDarkOrOneFadesOut)
 {
-    // What the player does while she sees a screen fade in waits in the engine's queue until the
-    // fade has ended; during a fade-out it is delivered and goes nowhere.
+    // What the player does once she sees a screen fade in (at half its brightness) waits in the
+    // engine's queue until the fade has ended; while it is still nearly black, and during a
+    // fade-out, it is delivered and goes nowhere.
     m_manager->SwitchTo(new TestScreen(m_log, "A"), true, true);
-    EXPECT_TRUE(m_fake->inputKept) << "the first screen fades in from black";
+    EXPECT_FALSE(m_fake->inputKept) << "the first screen fades in from black";
     RunUntilIdle();
     EXPECT_FALSE(m_fake->inputKept);
     m_manager->SwitchTo(new TestScreen(m_log, "B"), true, true);
@@ -258,8 +259,9 @@ TEST_F(CScreenManagerTest, InputIsKeptForAScreenWhileItFadesInAndNotWhileOneFade
         m_manager->Update(kDt);
         kept.push_back(m_fake->inputKept);
     }
-    // Six frames to black (the sixth swaps B in and starts its fade-in), six more to its end.
-    EXPECT_EQ(kept, (std::vector<bool>{false, false, false, false, false, false, true, true, true, true, true, true, false}));
+    // Six frames to black (the sixth swaps B in and starts its fade-in), six more to its end: the
+    // black over B stands at 255, 205, 155, then 105, 55, 5.
+    EXPECT_EQ(kept, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true, true, true, false}));
     m_manager.reset();
     EXPECT_FALSE(m_fake->inputKept);
 }

@@ -216,13 +216,13 @@ protected:
         return script;
     }
 
-    // Text typed on a keyboard: "char" events (by their codes) without keys, one every 3 frames.
-    static std::string Chars(int frame, const std::string& text)
+    // Text typed on a keyboard: "char" events (by their codes) without keys, one every `step` frames.
+    static std::string Chars(int frame, const std::string& text, int step = 3)
     {
         std::string script;
         for (char c : text) {
             script += std::to_string(frame) + " char " + std::to_string(static_cast<unsigned char>(c)) + "\n";
-            frame += 3;
+            frame += step;
         }
         return script;
     }

@@ -158,10 +158,10 @@ class QueuedInput : public HeadlessEngineTest {};
 TEST_F(QueuedInput, InputQueuedBetweenRunsCountsFramesFromTheNextOne)
 {
     RunFrames(10);
-    ASSERT_TRUE(EngineQueueInput("1 keydown 13\n2 keyup 13\n3 keydown 27\n"));
-    std::vector<int> keys;
-    RunFrames(4, [&] { keys.push_back(m_pEngine->GetKey()); });
-    EXPECT_EQ(keys, (std::vector<int>{kVkEnter, 0, kVkEscape, 0}));
+    ASSERT_TRUE(EngineQueueInput("1 keydown 13\n2 keyup 13\n3 keydown 27\n4 keyrepeat 27\n"));
+    std::vector<int> keys;  // a repeat as minus its key
+    RunFrames(5, [&] { keys.push_back(m_pEngine->KeyRepeated() ? -m_pEngine->GetKey() : m_pEngine->GetKey()); });
+    EXPECT_EQ(keys, (std::vector<int>{kVkEnter, 0, kVkEscape, -kVkEscape, 0}));
     EXPECT_FALSE(EngineQueueInput("1 fly\n"));
     EXPECT_TRUE(LogHasLine("[E] Engine: bad input script, line 1: 1 fly"));
 }
@@ -169,9 +169,11 @@ TEST_F(QueuedInput, InputQueuedBetweenRunsCountsFramesFromTheNextOne)
 TEST_F(QueuedInput, KeptInputWaitsInItsOrderAndComesOnceItIsNoLongerKept)
 {
     // The pointer moves while nothing waits before it; a click and what follows it wait, and come
-    // as they came: the press in one frame, its release in the next, then the rest.
+    // as they came: the press in one frame, its release where it was made in the next, then the
+    // move and a character, a key with the character it typed, and Enter.
     RunFrames(2);
-    ASSERT_TRUE(EngineQueueInput("1 move 10 20\n2 down 1\n2 up 1\n3 move 30 40\n3 char x\n"));
+    ASSERT_TRUE(EngineQueueInput("1 move 10 20\n2 down 1\n2 up 1\n3 move 30 40\n3 char x\n"
+                                 "4 keydown 65\n4 char a\n4 keydown 13\n"));
     m_pEngine->KeepInput(true);
     std::vector<std::string> seen;  // each frame's key, character, left button and pointer
     auto look = [&] {
@@ -182,10 +184,11 @@ TEST_F(QueuedInput, KeptInputWaitsInItsOrderAndComesOnceItIsNoLongerKept)
     };
     RunFrames(5, look);
     m_pEngine->KeepInput(false);
-    RunFrames(4, look);
+    RunFrames(6, look);
     const std::string kept = "key 0 char 0 at 10";  // the first move went through
-    EXPECT_EQ(seen, (std::vector<std::string>{kept, kept, kept, kept, kept, "key 1 char 0 held at 10",
-                                              "key 0 char 120 at 30", "key 0 char 0 at 30", "key 0 char 0 at 30"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{kept, kept, kept, kept, kept, "key 1 char 0 held at 10", kept,
+                                              "key 0 char 120 at 30", "key 65 char 97 at 30", "key 13 char 0 at 30",
+                                              "key 0 char 0 at 30"}));
 }
 
 }  // namespace

@@ -77,19 +77,22 @@ TEST_F(JourneyTest, AnEmptyDataFolderStartsIntoTheMenuWithTheNewPlayerAndANameIs
     EXPECT_TRUE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the new-player window stands";
     EXPECT_TRUE(SavedPlayers().empty());
 
-    // The window shows as the menu fades in: what is typed while she sees it is kept for it.
+    // The window shows as the menu fades in: what is typed once she sees it (from frame -14, at
+    // half its brightness) is kept for it, and comes a character a frame, Enter after them; what
+    // is typed before goes nowhere.
     const struct {
         const char* when;
         std::string typing;
     } names[] = {
-        {"after the menu's fade-in", Type(10, "ANNA")},
-        {"by keys, half of it while the menu fades in", Type(-14, "AN") + Type(10, "NA")},
-        {"as text, all of it while the menu fades in", Chars(-20, "anna")},
+        {"after the menu's fade-in", Type(10, "ANNA") + Key(40, 13)},
+        {"by keys, half of it while the menu fades in", Type(-14, "AN") + Type(10, "NA") + Key(40, 13)},
+        {"as text and Enter, all of it while the menu fades in", Chars(-14, "anna", 1) + Key(-6, 13)},
+        {"as text, a letter of it while the menu is nearly black", Chars(-24, "x") + Chars(-12, "anna") + Key(40, 13)},
     };
     for (const auto& name : names) {
         SCOPED_TRACE(name.when);
         std::filesystem::remove(m_root + "/data/save.dat");
-        ASSERT_EQ(Run(90, name.typing + Key(40, 13), 70, "journey_named"), 0);
+        ASSERT_EQ(Run(90, name.typing, 70, "journey_named"), 0);
         EXPECT_EQ(SavedPlayers(), std::vector<std::string>{"ANNA"});
         EXPECT_FALSE(IsGold(ShotPixel(kWindowTop.x, kWindowTop.y))) << "the window has gone";
         EXPECT_EQ(ProblemLines(), std::vector<std::string>());

@@ -95,6 +95,7 @@ public:
     int desktopWidth = 1024, desktopHeight = 768, desktopBpp = 32;
     std::set<int> heldKeys;                // KeyState is true for these
     int frameKey = 0;                      // GetKey
+    bool frameKeyRepeated = false;         // KeyRepeated
     int frameChar = 0;                     // GetChar
     bool inputHeld = false;                // HoldInput: GetKey, GetChar, GetInputEvent read as none
     bool inputKept = false;                // KeepInput, as last set (the test feeds each frame itself)
@@ -445,6 +446,7 @@ public:
     // ---- Input ------------------------------------------------------------------------------
     bool KeyState(int vk) override { return heldKeys.count(vk) != 0; }
     int GetKey() override { return inputHeld ? 0 : frameKey; }
+    bool KeyRepeated() override { return !inputHeld && frameKeyRepeated; }
     int GetChar() override { return inputHeld ? 0 : frameChar; }
     void HoldInput(bool held) override { inputHeld = held; }
     void KeepInput(bool kept) override { inputKept = kept; }

@@ -64,6 +64,11 @@ bool CPixTgaCodec::Encode(CPixStream* stream)
         SetLastError("Bit depth must be 8 or 24");
         return false;
     }
+    // The header holds each side in 16 bits: a larger one would be read as another size.
+    if (Width() > 0xFFFF || Height() > 0xFFFF) {
+        SetLastError("Image too large for a TGA file");
+        return false;
+    }
     const bool indexed = Bpp() == 8;
     const bool withAlpha = !indexed && HasAlpha();
     std::uint8_t head[18] = {};

@@ -204,11 +204,16 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
             EXPECT_EQ(host_files::ListFiles(folder).size(), existing ? 1u : 0u);
         }
     }
-    // BMP holds any side the library makes.
+    // BMP holds any side the library makes. A file saved over keeps its permission bits.
     ASSERT_TRUE(wide.WriteToFile(path.c_str(), kPixTypeBmp));
     CPixImage back(kPixTypeUnknown);
     ASSERT_TRUE(back.ReadFromFile(path.c_str(), kPixTypeBmp));
     EXPECT_EQ(back.Width(), 70000);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(colour.WriteToFile(path.c_str(), kPixTypeTga));
+    struct stat saved {};
+    ASSERT_EQ(stat(path.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0600u);
 
     // Saves that cannot be made where the file would go: a missing folder, and a pipe at the name
     // (a reader holds it open, so that a save that opens it does not wait for ever).

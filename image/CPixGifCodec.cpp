@@ -445,7 +445,8 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
             firstTile = control;
             firstZero.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, table.size())));
         }
-        const bool sameZero = firstZero.size() == 3 && table.size() >= 3 && std::equal(firstZero.begin(), firstZero.end(), table.begin());
+        const bool sameZero =
+            firstZero.size() == 3 && table.size() >= 3 && std::equal(firstZero.begin(), firstZero.end(), table.begin());
         tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile, sameZero);
         const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
         f.turnsColour = course.TurnsColour(frame);

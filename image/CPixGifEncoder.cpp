@@ -23,11 +23,6 @@ bool FitsFile(const CPixImage& image, int left, int top)
     return left >= 0 && top >= 0 && image.Width() <= kGifMaxSide - left && image.Height() <= kGifMaxSide - top;
 }
 
-std::uint32_t PackedRgb(PixQuad c)
-{
-    return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
-}
-
 bool AnyClear(const CPixImage& image)
 {
     for (int y = 0; y < image.Height(); ++y) {
@@ -48,7 +43,7 @@ bool OwnColours(const CPixImage& image, std::size_t room, std::unordered_map<std
             if (image.IsTransparentAt(x, y))
                 continue;
             const auto index = static_cast<std::uint8_t>(colours.size());
-            if (colours.emplace(PackedRgb(image.PixelColor(x, y, false)), index).second && colours.size() > room)
+            if (colours.emplace(CPixImage::QuadToRgb(image.PixelColor(x, y, false)), index).second && colours.size() > room)
                 return false;
         }
     }
@@ -70,12 +65,12 @@ std::unique_ptr<CPixImage> PaletteFrame(const CPixImage& frame)
         if (out->Create(frame.Width(), frame.Height(), 8, kPixTypeGif) == nullptr)
             return nullptr;
         for (const auto& [rgb, index] : colours)
-            out->SetPaletteEntry(index, static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
+            out->SetPaletteRgb(index, rgb);
         clearIndex = static_cast<int>(colours.size());
         for (int y = 0; y < frame.Height(); ++y) {
             for (int x = 0; x < frame.Width(); ++x) {
                 if (!frame.IsTransparentAt(x, y))
-                    out->SetPixelIndex(x, y, colours.at(PackedRgb(frame.PixelColor(x, y, false))));
+                    out->SetPixelIndex(x, y, colours.at(CPixImage::QuadToRgb(frame.PixelColor(x, y, false))));
             }
         }
     } else {

@@ -191,7 +191,8 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
     };
     for (const Refusal& r : {Refusal{&colour, 4, "Encode: Unknown format"}, {&grey, kPixTypeTga, "Bit depth must be 8 or 24"},
                              {&none, kPixTypeGif, "null image!!!"}, {&wide, kPixTypeTga, "Image too large for a TGA file"},
-                             {&tall, kPixTypeTga, "Image too large for a TGA file"}, {&wide, kPixTypeGif, "Image too large for a GIF file"},
+                             {&tall, kPixTypeTga, "Image too large for a TGA file"},
+                             {&wide, kPixTypeGif, "Image too large for a GIF file"},
                              {&tall, kPixTypeGif, "Image too large for a GIF file"}}) {
         for (bool existing : {true, false}) {
             SCOPED_TRACE(std::string(r.text) + (existing ? " over a file" : " at a new name"));
@@ -200,7 +201,8 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
             r.image->SetLastError("older");
             EXPECT_FALSE(r.image->WriteToFile(path.c_str(), r.type));
             EXPECT_STREQ(r.image->LastError(), r.text);
-            EXPECT_TRUE(ReadBytesOf(path) == (existing ? old : std::vector<std::uint8_t>())) << ReadBytesOf(path).size() << " bytes";
+            EXPECT_TRUE(ReadBytesOf(path) == (existing ? old : std::vector<std::uint8_t>()))
+                << ReadBytesOf(path).size() << " bytes";
             EXPECT_EQ(host_files::ListFiles(folder).size(), existing ? 1u : 0u);
         }
     }

@@ -85,8 +85,9 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
         bool pillow = false;
     };
     const std::string path = UniqueTempPath("tiles.gif");
-    for (const Case& c : {Case{40, 33, 0, false, true}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300}, {300, 1},
-                          {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}, {17, 30, 50}, {34, 15, 50}, {40, 33, 7, true, true}}) {
+    for (const Case& c : {Case{40, 33, 0, false, true}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300},
+                          {300, 1}, {300, 200}, {18, 16}, {34, 30}, {17, 15}, {5, 3}, {17, 30, 50}, {34, 15, 50},
+                          {40, 33, 7, true, true}}) {
         const int width = c.width, height = c.height;
         for (bool withTransparency : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
@@ -224,7 +225,8 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
             EXPECT_EQ(back.FrameCount(), count);
             EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), expected[static_cast<std::size_t>(n)]), 0u);
             if (withPillow && pillow.frames.size() == frames.size()) {
-                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), expected[static_cast<std::size_t>(n)]), 0u) << "Pillow";
+                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), expected[static_cast<std::size_t>(n)]), 0u)
+                    << "Pillow";
             }
         }
     }

@@ -170,7 +170,8 @@ inline bool PillowGifFrames(const std::string& path, PillowAnimation& out)
     const std::size_t frameBytes = 4 * static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
     out.frames.clear();
     for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        out.frames.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        out.frames.emplace_back(from, from + static_cast<std::ptrdiff_t>(frameBytes));
         for (std::size_t i = 0; i < frameBytes; i += 4) {
             if (out.frames.back()[i + 3] == 0)
                 std::fill_n(out.frames.back().begin() + static_cast<std::ptrdiff_t>(i), 3, 0);

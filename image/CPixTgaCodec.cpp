@@ -91,8 +91,9 @@ bool CPixTgaCodec::Encode(CPixStream* stream)
         ok = ok && stream->Write(map, sizeof(map), 1) == 1;
     }
     ok = ok && (withAlpha ? WriteRowsWithAlpha(stream) : WriteRows(stream));
-    // A full disk must not pass for a written file: its caller may delete the sources.
-    if (!ok || stream->Error() != 0) {
+    // A full disk must not pass for a written file: its caller may delete the sources. The last
+    // bytes may still wait in the stream's buffer.
+    if (!ok || !stream->Flush() || stream->Error() != 0) {
         SetLastError("Write Error in TGA file");
         return false;
     }

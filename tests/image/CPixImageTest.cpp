@@ -251,7 +251,18 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
         EXPECT_TRUE(ReadBytesOf(file) == old) << ReadBytesOf(file).size() << " bytes";
         EXPECT_EQ(host_files::ListFiles(mounted).size(), 2u);
     }
-    std::remove((mounted + "/filler").c_str());
+    // A caller's own handle on the full disk: a small picture's bytes stay in its buffer until the
+    // encoder flushes them, and the failure is told.
+    (void)WriteBytes(mounted + "/more", std::vector<std::uint8_t>(64 * 1024, 1));
+    for (std::uint32_t type : {kPixTypeBmp, kPixTypeTga}) {
+        std::FILE* handle = std::fopen((mounted + "/small").c_str(), "wb");
+        ASSERT_NE(handle, nullptr);
+        EXPECT_FALSE(colour.EncodeToHandle(handle, type)) << type;
+        EXPECT_STREQ(colour.LastError(), type == kPixTypeBmp ? "Write Error in BMP file" : "Write Error in TGA file");
+        std::fclose(handle);
+    }
+    for (const char* name : {"/filler", "/more", "/small"})
+        std::remove((mounted + name).c_str());
     ASSERT_TRUE(picture.WriteToFile(file.c_str(), kPixTypeTga)) << picture.LastError();
     std::uint8_t* bytes = nullptr;
     std::size_t size = 0;

@@ -23,6 +23,18 @@ bool FitsFile(const CPixImage& image, int left, int top)
     return left >= 0 && top >= 0 && image.Width() <= kGifMaxSide - left && image.Height() <= kGifMaxSide - top;
 }
 
+// Why a frame cannot go into the file, or null.
+const char* WhyNotWritten(const CPixImage* image)
+{
+    if (image == nullptr)
+        return "Bad image pointer";
+    if (!image->HasPixels())
+        return "null image!!!";
+    int left = 0, top = 0;
+    image->Offset(&left, &top);
+    return FitsFile(*image, left, top) ? nullptr : kTooLarge;
+}
+
 bool AnyClear(const CPixImage& image)
 {
     for (int y = 0; y < image.Height(); ++y) {
@@ -142,15 +154,11 @@ bool CPixGifEncoder::PrepareFrames(CPixImage* const* images, int count, Frames& 
 {
     for (int i = 0; i < count; ++i) {
         const CPixImage* image = images[i];
-        int left = 0, top = 0;
-        if (image != nullptr)
-            image->Offset(&left, &top);
-        m_pError = image == nullptr        ? "Bad image pointer"
-                   : !image->HasPixels()   ? "null image!!!"
-                   : !FitsFile(*image, left, top) ? kTooLarge
-                                                  : nullptr;
+        m_pError = WhyNotWritten(image);
         if (m_pError != nullptr)
             return false;
+        int left = 0, top = 0;
+        image->Offset(&left, &top);
         if (image->Bpp() > 8) {
             out.made.push_back(PaletteFrame(*image));
             if (out.made.back() == nullptr) {

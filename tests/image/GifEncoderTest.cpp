@@ -221,13 +221,16 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
             const auto shown = [&](const std::vector<std::uint8_t>& screen) {
                 return CropRgba(screen, c.screenWidth, left, top, given.Width(), given.Height());
             };
+            const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(n)];
             const CPixImage back = DecodedFrame(file, n);
             EXPECT_EQ(back.FrameCount(), count);
-            EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), expected[static_cast<std::size_t>(n)]), 0u);
+            EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), want), 0u);
             if (withPillow && pillow.frames.size() == frames.size()) {
-                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), expected[static_cast<std::size_t>(n)]), 0u)
-                    << "Pillow";
+                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
             }
+        }
+        if (&c == &cases[0]) {
+            EXPECT_EQ(TopDownIndices(DecodedFrame(file, 1)), TopDownIndices(c.frames[1]));  // one table: the indices as given
         }
     }
     std::remove(path.c_str());

@@ -66,6 +66,14 @@ bool OnTileGrid(int left, int top, int width, int height, int index, int screenW
            height == std::min(kGifTileHeight, screenHeight - y);
 }
 
+// Whether index 0 of a tile's table has the first tile's colour (noted from the first).
+bool SameIndexZero(const std::vector<std::uint8_t>& table, bool first, std::vector<std::uint8_t>& firstZero)
+{
+    if (first)
+        firstZero.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, table.size())));
+    return firstZero.size() == 3 && table.size() >= 3 && std::equal(firstZero.begin(), firstZero.end(), table.begin());
+}
+
 // The tiles of the encoder's grid on a screen of width x height.
 std::int64_t TileCount(int screenWidth, int screenHeight)
 {
@@ -441,12 +449,9 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         f.end = stream->Tell() - start;
         if (block.width == 0 || block.height == 0)
             continue;
-        if (scan.count == 0) {
+        if (scan.count == 0)
             firstTile = control;
-            firstZero.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, table.size())));
-        }
-        const bool sameZero =
-            firstZero.size() == 3 && table.size() >= 3 && std::equal(firstZero.begin(), firstZero.end(), table.begin());
+        const bool sameZero = SameIndexZero(table, scan.count == 0, firstZero);
         tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile, sameZero);
         const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
         f.turnsColour = course.TurnsColour(frame);

@@ -79,8 +79,8 @@ bool CPixBmpCodec::Encode(CPixStream* stream)
     PixPutU32(fileHeader + 10, 40 + PaletteBytes() + 14);
     WriteHeaderBytes();  // the buffer's header must carry the current resolution
     const bool ok = stream->Write(fileHeader, sizeof(fileHeader), 1) == 1 && stream->Write(m_pDib, dibSize, 1) == 1;
-    // A full disk must not pass for a written file.
-    if (!ok || stream->Error() != 0) {
+    // A full disk must not pass for a written file, nor bytes still in the stream's buffer.
+    if (!ok || !stream->Flush() || stream->Error() != 0) {
         SetLastError("Write Error in BMP file");
         return false;
     }

@@ -66,6 +66,21 @@ bool OnTileGrid(int left, int top, int width, int height, int index, int screenW
            height == std::min(kGifTileHeight, screenHeight - y);
 }
 
+// Whether index 0 of a tile's table has the first tile's colour (noted from the first).
+bool SameIndexZero(const std::vector<std::uint8_t>& table, bool first, std::vector<std::uint8_t>& firstZero)
+{
+    if (first)
+        firstZero.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, table.size())));
+    return firstZero.size() == 3 && table.size() >= 3 && std::equal(firstZero.begin(), firstZero.end(), table.begin());
+}
+
+// The tiles of the encoder's grid on a screen of width x height.
+std::int64_t TileCount(int screenWidth, int screenHeight)
+{
+    const std::int64_t columns = (screenWidth + kGifTileWidth - 1) / kGifTileWidth;
+    return columns * ((screenHeight + kGifTileHeight - 1) / kGifTileHeight);
+}
+
 }  // namespace
 
 CPixGifCodec::CPixGifCodec() : CPixImage(kPixTypeGif)
@@ -419,6 +434,7 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
     CPixGifCanvas::Course course(CanvasScreen(screen, false));
     bool tiles = screen.table.empty() && screen.flags == kOwnScreenFlags;
     Control firstTile;
+    std::vector<std::uint8_t> firstZero;           // the first tile's colour of index 0
     ImageBlock block;
     TakeControl();
     m_bOtherExtension = false;
@@ -437,7 +453,8 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         f.shape = ShapeOf(block, control, local);
         if (scan.count == 0)
             firstTile = control;
-        tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile);
+        const bool sameZero = SameIndexZero(table, scan.count == 0, firstZero);
+        tiles = tiles && OwnTile(screen, block, control, codeSize, scan.count, firstTile, sameZero);
         const PixGifFrame frame{block.left, block.top, block.width, block.height, control.trans, control.disposal, &table};
         f.turnsColour = course.TurnsColour(frame);
         scan.anyTransparency = scan.anyTransparency || control.trans >= 0;
@@ -447,9 +464,7 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
         ++scan.count;
     }
     // On the grid, one frame for each tile: they cover the screen once.
-    const std::int64_t columns = (screen.width + kGifTileWidth - 1) / kGifTileWidth;
-    const std::int64_t rows = (screen.height + kGifTileHeight - 1) / kGifTileHeight;
-    scan.tiles = tiles && !m_bOtherExtension && scan.count > 1 && scan.count == columns * rows;
+    scan.tiles = tiles && !m_bOtherExtension && scan.count > 1 && scan.count == TileCount(screen.width, screen.height);
     scan.paid = PaidFrames(screen, scan);
     TakeControl();
     stream->Seek(start, 0);
@@ -457,17 +472,23 @@ CPixGifCodec::FrameScan CPixGifCodec::CountFrames(CPixStream* stream, const Scre
 }
 
 // A tile as the encoder writes it: on the grid; its own graphic control record, the same for
-// every tile (the picture's delay and disposal, and index 0 where it is transparent), and a table
-// of 256 entries. Delay and disposal alone tell nothing: the picture's own are written, a frame
-// delay that a picture read from an animation keeps, for one. A real animation that happens to lie
-// on the grid (two frames of 17 x 15, one under the other) differs in its tables, or in the
-// looping block that every animation writer adds (which the encoder never writes here).
+// every tile (its flags: index 0 where it is transparent, and a disposal method that keeps it), a
+// delay of 0 but on the last tile (or, as the encoder wrote them before, the picture's delay on
+// every tile), and a table of 256 entries whose index 0 has the same colour in every tile. Delay
+// alone tells nothing: a picture read from an animation keeps a frame delay. A real animation
+// that happens to lie on the grid (two frames of 17 x 15, one under the other) differs in its
+// tables, or in the looping block that every animation writer adds (which the encoder never writes
+// here); one whose frames are disposed of, or whose clear pixels stand for different colours, is
+// drawn frame by frame, as other readers draw it.
 bool CPixGifCodec::OwnTile(const Screen& screen, const ImageBlock& block, const Control& control, int codeSize, int index,
-                           const Control& first)
+                           const Control& first, bool sameZero)
 {
-    const bool ownControl = control.given && ((control.flags & 1) == 0 || control.index == 0) &&
-                            control.flags == first.flags && control.delay == first.delay && control.index == first.index;
-    return ownControl && block.flags == kOwnTileFlags && codeSize == kOwnTileCodeSize &&
+    const int disposal = (control.flags >> 2) & 7;
+    const bool lastTile = index + 1 == TileCount(screen.width, screen.height);
+    const bool ownDelay = control.delay == first.delay || (first.delay == 0 && lastTile);
+    const bool ownControl = control.given && ((control.flags & 1) == 0 || control.index == 0) && disposal != 2 &&
+                            disposal != 3 && control.flags == first.flags && ownDelay && control.index == first.index;
+    return ownControl && sameZero && block.flags == kOwnTileFlags && codeSize == kOwnTileCodeSize &&
            OnTileGrid(block.left, block.top, block.width, block.height, index, screen.width, screen.height);
 }
 

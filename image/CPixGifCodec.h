@@ -178,7 +178,7 @@ private:
     FrameScan CountFrames(CPixStream* stream, const Screen& screen);
     // Frame `index` is one of the tiles this library writes: on the grid, with what only they carry.
     static bool OwnTile(const Screen& screen, const ImageBlock& block, const Control& control, int codeSize, int index,
-                        const Control& first);
+                        const Control& first, bool sameZero);
     static CPixGifCanvas::Screen CanvasScreen(const Screen& screen, bool alpha);
     // Counts the frames, unless the kept point is of the same bytes; true when this request can
     // go on from the kept point.

@@ -4,16 +4,126 @@
 #include "image/CPixImage.h"
 #include "image/CPixStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
 constexpr int kMaxCodes = 4096;
 constexpr int kHashSize = 5003;
 constexpr std::uint8_t kTrailer = 0x3B;
+constexpr int kDoNotDispose = 1;
+constexpr const char* kTooLarge = "Image too large for a GIF file";
+
+bool FitsFile(const CPixImage& image, int left, int top)
+{
+    return left >= 0 && top >= 0 && image.Width() <= kGifMaxSide - left && image.Height() <= kGifMaxSide - top;
+}
+
+// Why a frame cannot go into the file, or null.
+const char* WhyNotWritten(const CPixImage* image)
+{
+    if (image == nullptr)
+        return "Bad image pointer";
+    if (!image->HasPixels())
+        return "null image!!!";
+    int left = 0, top = 0;
+    image->Offset(&left, &top);
+    return FitsFile(*image, left, top) ? nullptr : kTooLarge;
+}
+
+bool AnyClear(const CPixImage& image)
+{
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            if (image.IsTransparentAt(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The colours of the picture's pixels that are not clear, each with its index in order of first
+// sight; false when there are more than `room`.
+bool OwnColours(const CPixImage& image, std::size_t room, std::unordered_map<std::uint32_t, std::uint8_t>& colours)
+{
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            if (image.IsTransparentAt(x, y))
+                continue;
+            const auto index = static_cast<std::uint8_t>(colours.size());
+            if (colours.emplace(CPixImage::QuadToRgb(image.PixelColor(x, y, false)), index).second && colours.size() > room)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A true-colour frame as a palette picture that shows the same: a table of its own colours where
+// it has at most 256 (255 beside clear pixels), else the library's reduction to its standard
+// colours with error diffusion. Clear pixels (its transparent colour, or alpha 0) take an index of
+// their own. Null when memory runs out.
+std::unique_ptr<CPixImage> PaletteFrame(const CPixImage& frame)
+{
+    const bool clear = AnyClear(frame);
+    const std::size_t room = clear ? 255 : 256;
+    std::unordered_map<std::uint32_t, std::uint8_t> colours;
+    auto out = std::make_unique<CPixImage>(kPixTypeGif);
+    int clearIndex = static_cast<int>(room);
+    if (OwnColours(frame, room, colours)) {
+        if (out->Create(frame.Width(), frame.Height(), 8, kPixTypeGif) == nullptr)
+            return nullptr;
+        for (const auto& [rgb, index] : colours)
+            out->SetPaletteRgb(index, rgb);
+        clearIndex = static_cast<int>(colours.size());
+        for (int y = 0; y < frame.Height(); ++y) {
+            for (int x = 0; x < frame.Width(); ++x) {
+                if (!frame.IsTransparentAt(x, y))
+                    out->SetPixelIndex(x, y, colours.at(CPixImage::QuadToRgb(frame.PixelColor(x, y, false))));
+            }
+        }
+    } else {
+        *out = frame;
+        if (!out->HasPixels() || !out->DecreaseBitDepth(8, true, nullptr, clear ? 255 : 0))
+            return nullptr;
+    }
+    for (int y = 0; clear && y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
+            if (frame.IsTransparentAt(x, y))
+                out->SetPixelIndex(x, y, static_cast<std::uint8_t>(clearIndex));
+        }
+    }
+    int left = 0, top = 0;
+    frame.Offset(&left, &top);
+    out->SetOffset(left, top);
+    out->SetFrameDelay(frame.FrameDelay());
+    out->SetTransparentIndex(clear ? clearIndex : -1);
+    return out;
+}
+
+// The frame's indices show its colours through the first frame's table, which the screen carries.
+bool ShowsThroughTable(const CPixImage& frame, const CPixImage& first)
+{
+    if (frame.ColorCount() > first.ColorCount())
+        return false;
+    for (std::uint32_t i = 0; i < frame.ColorCount(); ++i) {
+        const PixQuad a = frame.PaletteEntry(i), b = first.PaletteEntry(i);
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
+
+struct CPixGifEncoder::Frames {
+    std::vector<std::unique_ptr<CPixImage>> made;      // the palette pictures of true-colour frames
+    std::vector<const CPixImage*> pictures;
+    int width = 0, height = 0;                         // of the screen: every frame where it lies
+};
 
 CPixGifEncoder::CPixGifEncoder(CPixStream& out, const PixGifWriteSettings& settings)
     : m_out(out), m_settings(settings)
@@ -24,34 +134,62 @@ CPixGifEncoder::CPixGifEncoder(CPixStream& out, const PixGifWriteSettings& setti
 
 bool CPixGifEncoder::WritePicture(const CPixImage& image)
 {
+    if (!FitsFile(image, 0, 0)) {
+        m_pError = kTooLarge;
+        return false;
+    }
+    WriteScreen(image, image.Width(), image.Height(), image.Bpp() <= 8);
     if (image.Bpp() > 8) {
-        WriteScreen(image, false);
         WriteComment();
         WriteTiles(image);
     } else {
-        WriteScreen(image, true);
-        WriteControl(image);
+        WriteControl(image, m_settings.disposal);
         WriteComment();
         WriteImage(image, false);
     }
     return Finish();
 }
 
+bool CPixGifEncoder::PrepareFrames(CPixImage* const* images, int count, Frames& out)
+{
+    for (int i = 0; i < count; ++i) {
+        const CPixImage* image = images[i];
+        m_pError = WhyNotWritten(image);
+        if (m_pError != nullptr)
+            return false;
+        int left = 0, top = 0;
+        image->Offset(&left, &top);
+        if (image->Bpp() > 8) {
+            out.made.push_back(PaletteFrame(*image));
+            if (out.made.back() == nullptr) {
+                m_pError = "Can't allocate memory";
+                return false;
+            }
+            image = out.made.back().get();
+        }
+        out.pictures.push_back(image);
+        out.width = std::max(out.width, left + image->Width());
+        out.height = std::max(out.height, top + image->Height());
+    }
+    return true;
+}
+
 bool CPixGifEncoder::WriteFrames(CPixImage* const* images, int count, bool localTables)
 {
-    WriteScreen(*images[0], true);
+    Frames frames;
+    if (!PrepareFrames(images, count, frames))
+        return false;
+    const CPixImage& first = *frames.pictures[0];
+    WriteScreen(first, frames.width, frames.height, true);
     if (m_settings.loopCount != 1)
         WriteLoop();
-    WriteControl(*images[0]);
+    WriteControl(first, m_settings.disposal);
     WriteComment();
-    WriteImage(*images[0], false);
-    for (int i = 1; i < count; ++i) {
-        if (images[i] == nullptr) {
-            m_pError = "Bad image pointer";
-            return false;
-        }
-        WriteControl(*images[i]);
-        WriteImage(*images[i], localTables);
+    WriteImage(first, false);
+    for (std::size_t i = 1; i < frames.pictures.size(); ++i) {
+        const CPixImage& frame = *frames.pictures[i];
+        WriteControl(frame, m_settings.disposal);
+        WriteImage(frame, localTables || !ShowsThroughTable(frame, first));
     }
     return Finish();
 }
@@ -95,11 +233,11 @@ void CPixGifEncoder::WriteTable(const CPixImage& image)
     }
 }
 
-void CPixGifEncoder::WriteScreen(const CPixImage& image, bool withTable)
+void CPixGifEncoder::WriteScreen(const CPixImage& image, int width, int height, bool withTable)
 {
     Emit("GIF89a", 6);
-    EmitU16(image.Width());
-    EmitU16(image.Height());
+    EmitU16(width);
+    EmitU16(height);
     const int bpp = image.Bpp() > 8 ? 8 : image.Bpp();
     const bool table = withTable && image.IsIndexed();
     EmitByte(static_cast<std::uint8_t>(table ? 0x80 | ((bpp - 1) << 5) | (bpp - 1) : 0x11));
@@ -109,10 +247,9 @@ void CPixGifEncoder::WriteScreen(const CPixImage& image, bool withTable)
         WriteTable(image);
 }
 
-void CPixGifEncoder::WriteControl(const CPixImage& image)
+void CPixGifEncoder::WriteControl(const CPixImage& image, int disposal)
 {
-    const std::uint8_t flags =
-        static_cast<std::uint8_t>((image.TransparentIndex() != -1 ? 1 : 0) | ((m_settings.disposal & 7) << 2));
+    const std::uint8_t flags = static_cast<std::uint8_t>((image.TransparentIndex() != -1 ? 1 : 0) | ((disposal & 7) << 2));
     const std::uint8_t head[] = {0x21, 0xF9, 4, flags};
     Emit(head, sizeof(head));
     EmitU16(static_cast<int>(image.FrameDelay()));
@@ -182,9 +319,12 @@ bool CPixGifEncoder::WriteTiles(const CPixImage& image)
                     tile.SetPixelIndex(x, h - 1 - y, clear ? 0 : index);
                 }
             }
+            // Tiles are parts of one picture: none is taken away again, and only the whole
+            // picture waits its delay.
+            const bool last = ty + h >= height && tx + w >= width;
             tile.SetOffset(tx, ty);
-            tile.SetFrameDelay(image.FrameDelay());
-            WriteControl(tile);
+            tile.SetFrameDelay(last ? image.FrameDelay() : 0);
+            WriteControl(tile, kDoNotDispose);
             WriteImage(tile, true);
         }
     }

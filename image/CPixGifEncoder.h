@@ -12,17 +12,24 @@ class CPixStream;
 // smaller), each with a table of its own; the decoder knows it by them.
 constexpr int kGifTileWidth = 17;
 constexpr int kGifTileHeight = 15;
+// The largest side, and offset plus side, the file's 16-bit fields hold.
+constexpr int kGifMaxSide = 0xFFFF;
 
 // What the codec hands the encoder besides the pictures.
 struct PixGifWriteSettings {
     const char* comment = "";          // written when not empty, at most 255 characters
-    int disposal = 0;                  // disposal method of every graphic control block
+    int disposal = 0;                  // disposal method of every frame's graphic control block (not of tiles)
     int loopCount = 0;                 // animations: 1 plays once (no looping block)
     std::uint32_t compression = 0;     // 1 plain codes, 2 runs, anything else LZW
 };
 
-// Lives for one call. Palette pictures go out as they are; true-colour ones as tiles of 17 x 15
-// pixels, each with its own table. Every write goes through one check, so the first failed write
+// Lives for one call. Palette pictures go out as they are; a true-colour picture as tiles of 17 x
+// 15 pixels, each with its own table, none disposed of and the delay on the last alone, so that a
+// viewer that plays them shows the whole picture at once. An animation shows each frame as given:
+// a table of its own where its colours are not the first frame's, true-colour frames as palette
+// pictures (their own colours, or the library's reduction where they have more than a table
+// holds), on a screen that holds every frame where it lies. What the file cannot hold is refused
+// before the first byte; every write after it goes through one check, so the first failed write
 // ends the file with "Write Error in GIF file" instead of a half-noticed error.
 class CPixGifEncoder {
 public:
@@ -33,10 +40,12 @@ public:
     const char* Error() const { return m_pError; }
 
 private:
+    struct Frames;                     // an animation's pictures as written, and its screen
+    bool PrepareFrames(CPixImage* const* images, int count, Frames& out);
     bool Finish();
-    void WriteScreen(const CPixImage& image, bool withTable);
+    void WriteScreen(const CPixImage& image, int width, int height, bool withTable);
     void WriteLoop();
-    void WriteControl(const CPixImage& image);
+    void WriteControl(const CPixImage& image, int disposal);
     void WriteComment();
     void WriteImage(const CPixImage& image, bool localTable);
     void WriteTable(const CPixImage& image);

@@ -8,13 +8,9 @@
 #include "platform/files/HostFiles.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
-
-bool IsCodecType(std::uint32_t type)
-{
-    return type == kPixTypeBmp || type == kPixTypeGif || type == kPixTypeTga;
-}
 
 // Decodes with one codec; on success the picture (and the codec's settings) move into `target`.
 template <class Codec>
@@ -127,19 +123,26 @@ bool CPixImage::DecodeFromStream(CPixStream* stream, std::uint32_t type)
 
 bool CPixImage::WriteToFile(const char* fileName, std::uint32_t type)
 {
-    if (fileName == nullptr)
-        return false;
-    // Checked before opening: "wb" would already have emptied an existing file.
-    if (!IsCodecType(type)) {
-        SetLastError("Encode: Unknown format");
+    if (fileName == nullptr) {
+        SetLastError("null file handler");
         return false;
     }
-    std::FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr)
+    // The file is made whole in memory and only then replaces what holds the name, so a refused
+    // picture, a missing folder or a full disk leaves an earlier file as it was; a pipe or a link
+    // at the name is refused rather than opened.
+    CPixMemoryStream stream;
+    if (!stream.Open()) {
+        SetLastError("Can't allocate memory");
         return false;
-    const bool ok = EncodeToHandle(file, type);
-    const bool closed = std::fclose(file) == 0;  // buffered bytes reach the disk only here
-    return ok && closed;
+    }
+    if (!EncodeToStream(&stream, type))
+        return false;
+    std::string why;
+    if (!host_files::WriteOutputFile(fileName, stream.Detach(false), static_cast<std::size_t>(stream.Size()), &why)) {
+        SetLastError(("Can't write the file: " + why).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool CPixImage::EncodeToHandle(std::FILE* file, std::uint32_t type)

@@ -64,6 +64,11 @@ bool CPixTgaCodec::Encode(CPixStream* stream)
         SetLastError("Bit depth must be 8 or 24");
         return false;
     }
+    // The header holds each side in 16 bits: a larger one would be read as another size.
+    if (Width() > 0xFFFF || Height() > 0xFFFF) {
+        SetLastError("Image too large for a TGA file");
+        return false;
+    }
     const bool indexed = Bpp() == 8;
     const bool withAlpha = !indexed && HasAlpha();
     std::uint8_t head[18] = {};
@@ -86,8 +91,9 @@ bool CPixTgaCodec::Encode(CPixStream* stream)
         ok = ok && stream->Write(map, sizeof(map), 1) == 1;
     }
     ok = ok && (withAlpha ? WriteRowsWithAlpha(stream) : WriteRows(stream));
-    // A full disk must not pass for a written file: its caller may delete the sources.
-    if (!ok || stream->Error() != 0) {
+    // A full disk must not pass for a written file: its caller may delete the sources. The last
+    // bytes may still wait in the stream's buffer.
+    if (!ok || !stream->Flush() || stream->Error() != 0) {
         SetLastError("Write Error in TGA file");
         return false;
     }

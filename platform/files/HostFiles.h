@@ -83,8 +83,9 @@ int OpenOwnFile(const std::string& path, int flags);
 // folder, EINVAL for anything else and kNotOpenedWithoutProc.
 int OpenRegularAt(int folder, const std::string& name, int flags);
 // A file a user named as the output of a run: replaced whole (see WriteAtomically) where a file or
-// nothing stands at the name, written in place where it is a device (/dev/null, /dev/full), and
-// refused where it is a link or anything else; every write and the close are checked.
+// nothing stands at the name (a file replaced keeps its permission bits), written in place where it
+// is a device (/dev/null, /dev/full), and refused where it is a link or anything else; every write
+// and the close are checked.
 [[nodiscard]] bool WriteOutputFile(const std::string& path, const void* data, std::size_t size,
                                    std::string* why = nullptr);
 

@@ -261,8 +261,11 @@ bool WriteOutputFile(const std::string& path, const void* data, std::size_t size
         }
         return WriteAtomically(path, data, size, WriteOptions(), why);
     }
-    if (S_ISREG(st.st_mode))
-        return WriteAtomically(path, data, size, WriteOptions(), why);
+    if (S_ISREG(st.st_mode)) {
+        WriteOptions options;
+        options.mode = st.st_mode & 0777;  // a file kept from others stays so
+        return WriteAtomically(path, data, size, options, why);
+    }
     if (S_ISCHR(st.st_mode))
         return WriteToDevice(path, data, size, why);
     SetReasonText(why, FileReason::Of(S_ISLNK(st.st_mode) ? EFileReason::kLinkAtName : EFileReason::kNotAFile).Text());

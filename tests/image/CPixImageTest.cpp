@@ -2,11 +2,20 @@
 #include "image/CPixImage.h"
 #include "image/CPixMemoryStream.h"
 #include "image/CPixStdioStream.h"
+#include "platform/files/HostFiles.h"
+#include "support/FileFaults.h"
 #include "support/TempPath.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(CPixImage, CreateNormalisesDepthAndSizes)
 {
@@ -163,18 +172,104 @@ TEST(CPixImage, GhostNeverFreesWhatItViews)
     EXPECT_EQ(owner.PixelIndex(1, 1), 3);
 }
 
-TEST(CPixImage, WriteWithUnknownTypeLeavesAnExistingFileAlone)
+TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
 {
-    const std::string path = UniqueTempPath("keep_me.tga");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("precious", file);
-    std::fclose(file);
-    CPixImage image(2, 2, 24, kPixTypeUnknown);
-    EXPECT_FALSE(image.WriteToFile(path.c_str(), 4));
-    EXPECT_STREQ(image.LastError(), "Encode: Unknown format");
-    EXPECT_EQ(ReadBytesOf(path).size(), 8u);
-    std::remove(path.c_str());
+    // What the format cannot take is refused before the file is touched: an old file stays byte
+    // for byte, and a new name gets no file. Every failure has its own text, never an older one.
+    const std::string folder = UniqueTempPath("saves");
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string path = folder + "/picture";
+    std::vector<std::uint8_t> old(5000);
+    for (std::size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<std::uint8_t>(i * 7);
+    CPixImage colour(2, 2, 24, kPixTypeUnknown), grey(2, 2, 4, kPixTypeUnknown), none(kPixTypeUnknown);
+    CPixImage wide(70000, 2, 24, kPixTypeUnknown), tall(3, 70000, 8, kPixTypeUnknown);
+    struct Refusal {
+        CPixImage* image;
+        std::uint32_t type;
+        const char* text;
+    };
+    for (const Refusal& r : {Refusal{&colour, 4, "Encode: Unknown format"}, {&grey, kPixTypeTga, "Bit depth must be 8 or 24"},
+                             {&none, kPixTypeGif, "null image!!!"}, {&wide, kPixTypeTga, "Image too large for a TGA file"},
+                             {&tall, kPixTypeTga, "Image too large for a TGA file"},
+                             {&wide, kPixTypeGif, "Image too large for a GIF file"},
+                             {&tall, kPixTypeGif, "Image too large for a GIF file"}}) {
+        for (bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(r.text) + (existing ? " over a file" : " at a new name"));
+            std::remove(path.c_str());
+            ASSERT_TRUE(!existing || WriteBytes(path, old));
+            r.image->SetLastError("older");
+            EXPECT_FALSE(r.image->WriteToFile(path.c_str(), r.type));
+            EXPECT_STREQ(r.image->LastError(), r.text);
+            EXPECT_TRUE(ReadBytesOf(path) == (existing ? old : std::vector<std::uint8_t>()))
+                << ReadBytesOf(path).size() << " bytes";
+            EXPECT_EQ(host_files::ListFiles(folder).size(), existing ? 1u : 0u);
+        }
+    }
+    // BMP holds any side the library makes. A file saved over keeps its permission bits.
+    ASSERT_TRUE(wide.WriteToFile(path.c_str(), kPixTypeBmp));
+    CPixImage back(kPixTypeUnknown);
+    ASSERT_TRUE(back.ReadFromFile(path.c_str(), kPixTypeBmp));
+    EXPECT_EQ(back.Width(), 70000);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(colour.WriteToFile(path.c_str(), kPixTypeTga));
+    struct stat saved {};
+    ASSERT_EQ(stat(path.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0600u);
+
+    // Saves that cannot be made where the file would go: a missing folder, and a pipe at the name
+    // (a reader holds it open, so that a save that opens it does not wait for ever).
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const auto& [target, text] : {std::pair<std::string, const char*>{folder + "/missing/picture.tga",
+                                                                             "Can't write the file: No such file or directory"},
+                                       {pipe, "Can't write the file: not a regular file"}}) {
+        colour.SetLastError("older");
+        EXPECT_FALSE(colour.WriteToFile(target.c_str(), kPixTypeTga)) << target;
+        EXPECT_STREQ(colour.LastError(), text);
+    }
+    close(reader);
+
+    // A read-only folder and a full disk (mounted for the test: root only) keep the file there;
+    // with room again the save replaces it whole.
+    const std::string mounted = folder + "/disk", file = mounted + "/picture.tga";
+    ASSERT_TRUE(std::filesystem::create_directories(mounted));
+    ScopedTmpfs disk(mounted, 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "no right to mount a small disk";
+    ASSERT_TRUE(WriteBytes(file, old) && WriteBytes(mounted + "/filler", std::vector<std::uint8_t>(40000, 1)));
+    CPixImage picture = PatternedImage(100, 100, 24, false);
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        ASSERT_TRUE(disk.SetReadOnly(readOnly));
+        picture.SetLastError("older");
+        EXPECT_FALSE(picture.WriteToFile(file.c_str(), kPixTypeTga));
+        EXPECT_STREQ(picture.LastError(), readOnly ? "Can't write the file: Read-only file system"
+                                                   : "Can't write the file: No space left on device");
+        EXPECT_TRUE(ReadBytesOf(file) == old) << ReadBytesOf(file).size() << " bytes";
+        EXPECT_EQ(host_files::ListFiles(mounted).size(), 2u);
+    }
+    // A caller's own handle on the full disk: a small picture's bytes stay in its buffer until the
+    // encoder flushes them, and the failure is told.
+    (void)WriteBytes(mounted + "/more", std::vector<std::uint8_t>(64 * 1024, 1));
+    for (std::uint32_t type : {kPixTypeBmp, kPixTypeTga}) {
+        std::FILE* handle = std::fopen((mounted + "/small").c_str(), "wb");
+        ASSERT_NE(handle, nullptr);
+        EXPECT_FALSE(colour.EncodeToHandle(handle, type)) << type;
+        EXPECT_STREQ(colour.LastError(), type == kPixTypeBmp ? "Write Error in BMP file" : "Write Error in TGA file");
+        std::fclose(handle);
+    }
+    for (const char* name : {"/filler", "/more", "/small"})
+        std::remove((mounted + name).c_str());
+    ASSERT_TRUE(picture.WriteToFile(file.c_str(), kPixTypeTga)) << picture.LastError();
+    std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    ASSERT_TRUE(picture.EncodeToMemory(&bytes, &size, kPixTypeTga));
+    EXPECT_TRUE(ReadBytesOf(file) == std::vector<std::uint8_t>(bytes, bytes + size));
+    EXPECT_EQ(host_files::ListFiles(mounted).size(), 1u);
+    CPixImage::FreeMemory(bytes);
 }
 
 TEST(CPixImage, ReadFromFileFallsBackToEveryFormat)

@@ -1,4 +1,5 @@
 // test-labels: untrusted
+#include "GifTestData.h"
 #include "ImageTestData.h"
 #include "image/CPixGifCodec.h"
 #include "image/CPixImage.h"
@@ -74,29 +75,6 @@ std::vector<std::uint8_t> PlainImage(int left, int top, int width, int height, i
     return out;
 }
 
-CPixImage DecodedFrame(const std::vector<std::uint8_t>& file, int frame)
-{
-    CPixImage image(kPixTypeUnknown);
-    image.SetFrame(frame);
-    EXPECT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif)) << frame;
-    return image;
-}
-
-CPixImage EncodedAndDecoded(const CPixImage& source, std::uint32_t option, std::vector<std::uint8_t>* fileOut = nullptr)
-{
-    CPixImage copy(source);
-    copy.SetCodecOption(option, kPixTypeGif);
-    std::uint8_t* buffer = nullptr;
-    std::size_t size = 0;
-    EXPECT_TRUE(copy.EncodeToMemory(&buffer, &size, kPixTypeGif)) << copy.LastError();
-    CPixImage back(kPixTypeUnknown);
-    EXPECT_TRUE(back.DecodeFromMemory(buffer, size, kPixTypeGif));
-    if (fileOut != nullptr)
-        fileOut->assign(buffer, buffer + size);
-    CPixImage::FreeMemory(buffer);
-    return back;
-}
-
 // Red, green, blue, alpha per pixel, top row first, as Pillow gives a frame: an indexed picture's
 // transparent index is clear.
 std::vector<std::uint8_t> FrameRgba(const CPixImage& image)
@@ -108,27 +86,6 @@ std::vector<std::uint8_t> FrameRgba(const CPixImage& image)
     for (std::size_t i = 0; i < indices.size(); ++i)
         out[4 * i + 3] = indices[i] == image.TransparentIndex() ? 0 : 255;
     return out;
-}
-
-CPixImage Pattern(int width, int height, int bpp)
-{
-    CPixImage image(width, height, bpp, kPixTypeUnknown);
-    for (std::uint32_t i = 0; i < image.ColorCount(); ++i)
-        image.SetPaletteEntry(i, static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (bpp == 24) {
-                PixQuad q;
-                q.red = static_cast<std::uint8_t>(x * 5);
-                q.green = static_cast<std::uint8_t>(y * 9);
-                q.blue = static_cast<std::uint8_t>(x ^ y);
-                image.SetPixelColor(x, y, q);
-            } else {
-                image.SetPixelIndex(x, y, static_cast<std::uint8_t>((x * 3 + y * 5 + (x * y) % 7) % image.ColorCount()));
-            }
-        }
-    }
-    return image;
 }
 
 }  // namespace
@@ -664,95 +621,6 @@ TEST(GifDecoder, EveryFrameInOrderTakesAtMostThreeTimesPillowsTimeHoweverTheByte
     std::remove(path.c_str());
     std::remove(fresh.c_str());
     std::remove(scriptPath.c_str());
-}
-
-TEST(GifEncoder, EveryCompressionRoundTripsAtEveryDepth)
-{
-    for (std::uint32_t option : {0u, 1u, 2u}) {
-        for (int bpp : {1, 4, 8}) {
-            for (int width : {1, 7, 64, 300}) {
-                SCOPED_TRACE("option " + std::to_string(option) + " bpp " + std::to_string(bpp) + " width " + std::to_string(width));
-                const CPixImage source = Pattern(width, 37, bpp);
-                const CPixImage back = EncodedAndDecoded(source, option);
-                ASSERT_TRUE(back.HasPixels());
-                EXPECT_EQ(TopDownIndices(back), TopDownIndices(source));
-                EXPECT_EQ(PaletteTriples(back), PaletteTriples(source));
-            }
-        }
-    }
-}
-
-TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
-{
-    std::vector<std::uint8_t> file;
-    (void)EncodedAndDecoded(Pattern(200, 200, 8), 0, &file);
-    std::size_t pos = 13 + 256 * 3 + 8 + 10 + 1;  // first data sub-block size
-    int blocks = 0;
-    while (pos < file.size() && file[pos] != 0) {
-        EXPECT_LE(file[pos], 254);
-        pos += file[pos] + 1u;
-        ++blocks;
-    }
-    EXPECT_GT(blocks, 10);
-}
-
-TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
-{
-    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF):
-    // the same colours, and with a transparent colour the same pixels transparent. Some with the
-    // frame delay a picture read from an animation keeps (every tile carries it), one column of
-    // two tiles (a wipe's grid), and one written by a codec with a comment and a disposal method.
-    struct Case {
-        int width, height;
-        std::uint32_t delay = 0;
-        bool byCodec = false;
-    };
-    for (const Case& c : {Case{40, 33}, {17, 40}, {10, 40}, {40, 15}, {40, 10}, {255, 3}, {1, 300}, {300, 1}, {300, 200},
-                          {18, 16}, {34, 30}, {17, 15}, {5, 3}, {17, 30, 50}, {34, 15, 50}, {40, 33, 7, true}}) {
-        const int width = c.width, height = c.height;
-        for (bool withTransparency : {false, true}) {
-            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + (withTransparency ? " transparent" : ""));
-            CPixImage source = Pattern(width, height, 24);
-            for (int y = 0; withTransparency && y < height; y += 3)
-                source.SetPixelColor((y * 7) % width, y, PixQuad{30, 20, 10, 0});
-            source.SetTransparentColor(PixQuad{30, 20, 10, 0});
-            source.SetTransparentIndex(withTransparency ? 0 : -1);
-            source.SetFrameDelay(c.delay);
-            CPixImage back(kPixTypeUnknown);
-            if (c.byCodec) {
-                CPixGifCodec codec;
-                codec.ShareBuffers(source);
-                codec.SetComment("tiles");
-                codec.SetDisposal(2);
-                CPixMemoryStream stream;
-                ASSERT_TRUE(stream.Open() && codec.Encode(&stream));
-                ASSERT_TRUE(back.DecodeFromMemory(stream.Detach(false), static_cast<std::size_t>(stream.Size()), kPixTypeGif));
-            } else {
-                back = EncodedAndDecoded(source, 0);
-            }
-            EXPECT_EQ(back.FrameDelay(), c.delay);
-            EXPECT_EQ(TopDownRgba(back), TopDownRgba(source));
-            for (int i = 0; i < width * height; ++i)
-                ASSERT_EQ(back.IsTransparentAt(i % width, i / width), source.IsTransparentAt(i % width, i / width)) << i;
-        }
-    }
-}
-
-TEST(GifEncoder, AnimationWritesEveryFrame)
-{
-    CPixImage a = Pattern(16, 12, 8), b = Pattern(16, 12, 8);
-    b.SetPixelIndex(3, 3, 200);
-    CPixImage* frames[] = {&a, &b};
-    CPixMemoryStream stream;
-    ASSERT_TRUE(stream.Open());
-    ASSERT_TRUE(a.EncodeFramesToStream(&stream, frames, 2, kPixTypeGif)) << a.LastError();
-    CPixImage back(kPixTypeUnknown);
-    back.SetFrame(1);
-    ASSERT_TRUE(back.DecodeFromMemory(stream.Detach(false), static_cast<std::size_t>(stream.Size()), kPixTypeGif));
-    EXPECT_EQ(back.FrameCount(), 2);
-    EXPECT_EQ(TopDownIndices(back), TopDownIndices(b));
-    EXPECT_FALSE(a.EncodeFramesToStream(&stream, frames, 2, kPixTypeTga));
-    EXPECT_STREQ(a.LastError(), "Multipage Encode, Unsupported operation for this format");
 }
 
 TEST(GifDecoder, OversizedCodeSizeAndBadBlocksEndDecodingSafely)

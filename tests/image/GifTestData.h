@@ -1,0 +1,181 @@
+// GifTestData.h: pictures for the GIF tests, files written and read back, where a file's frames
+// lie, and every frame as Pillow shows it.
+#pragma once
+
+#include "ImageTestData.h"
+#include "image/CPixImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+inline CPixImage DecodedFrame(const std::vector<std::uint8_t>& file, int frame)
+{
+    CPixImage image(kPixTypeUnknown);
+    image.SetFrame(frame);
+    EXPECT_TRUE(image.DecodeFromMemory(file.data(), file.size(), kPixTypeGif)) << frame;
+    return image;
+}
+
+inline CPixImage EncodedAndDecoded(const CPixImage& source, std::uint32_t option, std::vector<std::uint8_t>* fileOut = nullptr)
+{
+    CPixImage copy(source);
+    copy.SetCodecOption(option, kPixTypeGif);
+    std::uint8_t* buffer = nullptr;
+    std::size_t size = 0;
+    EXPECT_TRUE(copy.EncodeToMemory(&buffer, &size, kPixTypeGif)) << copy.LastError();
+    CPixImage back(kPixTypeUnknown);
+    EXPECT_TRUE(back.DecodeFromMemory(buffer, size, kPixTypeGif));
+    if (fileOut != nullptr)
+        fileOut->assign(buffer, buffer + size);
+    CPixImage::FreeMemory(buffer);
+    return back;
+}
+
+inline CPixImage Pattern(int width, int height, int bpp)
+{
+    CPixImage image(width, height, bpp, kPixTypeUnknown);
+    for (std::uint32_t i = 0; i < image.ColorCount(); ++i)
+        image.SetPaletteEntry(i, static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 3));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (bpp == 24) {
+                PixQuad q;
+                q.red = static_cast<std::uint8_t>(x * 5);
+                q.green = static_cast<std::uint8_t>(y * 9);
+                q.blue = static_cast<std::uint8_t>(x ^ y);
+                image.SetPixelColor(x, y, q);
+            } else {
+                image.SetPixelIndex(x, y, static_cast<std::uint8_t>((x * 3 + y * 5 + (x * y) % 7) % image.ColorCount()));
+            }
+        }
+    }
+    return image;
+}
+
+// Where a frame of a GIF file lies: the flags byte of the graphic control record before it (its
+// delay in the two bytes after), its local table (0 for none) and its rectangle.
+struct GifFrameBlocks {
+    std::size_t control = 0, table = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+inline int GifU16(const std::vector<std::uint8_t>& file, std::size_t at)
+{
+    return at + 1 < file.size() ? file[at] | file[at + 1] << 8 : -1;
+}
+
+inline std::vector<GifFrameBlocks> GifFramesOf(const std::vector<std::uint8_t>& file)
+{
+    std::vector<GifFrameBlocks> frames;
+    const auto tableBytes = [](int flags) { return (flags & 0x80) != 0 ? std::size_t{3} << ((flags & 7) + 1) : 0; };
+    const auto skipSubBlocks = [&](std::size_t& at) {
+        while (at < file.size() && file[at] != 0)
+            at += file[at] + 1u;
+        ++at;
+    };
+    std::size_t at = file.size() > 13 ? 13 + tableBytes(file[10]) : file.size(), control = 0;
+    while (at + 10 < file.size() && file[at] != 0x3B) {
+        if (file[at] == 0x21) {
+            control = file[at + 1] == 0xF9 ? at + 3 : control;
+            at += 2;
+            skipSubBlocks(at);
+            continue;
+        }
+        if (file[at] != 0x2C)
+            break;
+        GifFrameBlocks f;
+        f.control = control;
+        control = 0;
+        f.left = GifU16(file, at + 1);
+        f.top = GifU16(file, at + 3);
+        f.width = GifU16(file, at + 5);
+        f.height = GifU16(file, at + 7);
+        const int flags = file[at + 9];
+        at += 10;
+        f.table = (flags & 0x80) != 0 ? at : 0;
+        at += tableBytes(flags) + 1;  // and the minimum code size
+        skipSubBlocks(at);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+// A picture as a viewer shows it, top row first: red, green, blue and 255 per pixel, or 0, 0, 0, 0
+// where it is clear (its transparent index or colour, or alpha 0).
+inline std::vector<std::uint8_t> SeenRgba(const CPixImage& image)
+{
+    std::vector<std::uint8_t> out = TopDownRgba(image);
+    for (int y = image.Height() - 1, i = 0; y >= 0; --y) {
+        for (int x = 0; x < image.Width(); ++x, i += 4) {
+            const bool clear = image.IsTransparentAt(x, y);
+            for (int k = 0; k < 4; ++k)
+                out[static_cast<std::size_t>(i + k)] = clear ? 0 : k == 3 ? 255 : out[static_cast<std::size_t>(i + k)];
+        }
+    }
+    return out;
+}
+
+// How many pixels of two pictures in SeenRgba's form differ (all of the larger when their sizes do).
+inline std::size_t PixelsApart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 4;
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4)
+        apart += !std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                             b.begin() + static_cast<std::ptrdiff_t>(i));
+    return apart;
+}
+
+// The rectangle of a screen's bytes in SeenRgba's form.
+inline std::vector<std::uint8_t> CropRgba(const std::vector<std::uint8_t>& rgba, int screenWidth, int left, int top, int width,
+                                          int height)
+{
+    std::vector<std::uint8_t> out;
+    for (int y = top; y < top + height; ++y) {
+        const auto row = rgba.begin() + 4 * (static_cast<std::ptrdiff_t>(y) * screenWidth + left);
+        out.insert(out.end(), row, row + 4 * width);
+    }
+    return out;
+}
+
+// Every frame of a GIF file as Pillow shows it, in SeenRgba's form; false without Pillow.
+struct PillowAnimation {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint8_t>> frames;
+};
+
+inline bool PillowGifFrames(const std::string& path, PillowAnimation& out)
+{
+    static const std::string python = PythonWithPillow();
+    if (python.empty())
+        return false;
+    const std::string command = python + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                                "out = open(sys.argv[1] + '.frames', 'wb'); "
+                                "[(im.seek(i), out.write(im.convert('RGBA').tobytes())) for i in range(im.n_frames)]; "
+                                "print(im.size[0], im.size[1])\" " + path;
+    std::FILE* pillow = popen(command.c_str(), "r");
+    if (pillow == nullptr)
+        return false;
+    const bool sized = std::fscanf(pillow, "%d %d", &out.width, &out.height) == 2;
+    if (pclose(pillow) != 0 || !sized || out.width <= 0 || out.height <= 0)
+        return false;
+    const std::vector<std::uint8_t> bytes = ReadBytesOf(path + ".frames");
+    std::remove((path + ".frames").c_str());
+    const std::size_t frameBytes = 4 * static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    out.frames.clear();
+    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
+        out.frames.emplace_back(from, from + static_cast<std::ptrdiff_t>(frameBytes));
+        for (std::size_t i = 0; i < frameBytes; i += 4) {
+            if (out.frames.back()[i + 3] == 0)
+                std::fill_n(out.frames.back().begin() + static_cast<std::ptrdiff_t>(i), 3, 0);
+        }
+    }
+    return true;
+}

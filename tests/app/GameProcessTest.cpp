@@ -90,21 +90,6 @@ std::string ProgramOf(pid_t pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
-// Runs the program on a file system without locks; a sanitized program is told that the library
-// comes before its runtime on purpose. LD_PRELOAD splits at spaces, so the library is preloaded
-// from a copy in `folder`, a temporary one, wherever the build tree is.
-std::vector<std::string> NoFileLocks(const std::string& folder)
-{
-    const fs::path library = fs::path(folder) / "libno_file_locks.so";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    fs::copy_file(fs::path(GameProcess::Program()).parent_path() / "libno_file_locks.so", library,
-                  fs::copy_options::overwrite_existing, error);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"env", "LD_PRELOAD=" + library.string(),
-            "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
-}
-
 class GameProcessTest : public GameRunRoot {
 protected:
     void SetUp() override
@@ -445,6 +430,24 @@ TEST_F(GameProcessTest, ASecondRunOnAFolderInUseEndsAndTheFirstStopsOnSighup)
     RemoveOutputs({"game", "second"});
 }
 
+// Started with SIGHUP and SIGINT ignored (`nohup`, a shell script's background job), the game
+// leaves them ignored, whether they come while the system sets its libraries up or on the menu;
+// SIGTERM still ends it as its exit does.
+TEST_F(GameProcessTest, StopSignalsTheLauncherIgnoredLeaveTheGameRunning)
+{
+    GameProcess game;
+    game.runner = {"sh", "-c", "trap '' HUP INT; exec \"$@\"", "sh"};
+    const std::vector<std::string> raising = PreloadRunner(ProgramFolder(), "raise_at_load", {"RAISE_AT_LOAD=1,2"});
+    game.runner.insert(game.runner.end(), raising.begin(), raising.end());
+    ASSERT_TRUE(StartHeadless(game, Shot(MenuFrame() + 5, "menu") + Shot(MenuFrame() + 300, "later")));
+    ASSERT_TRUE(game.WaitUntil([&] { return ShotTaken("menu"); }, kRunDeadline)) << "ended as it loaded";
+    ASSERT_TRUE(game.Signal(SIGHUP) && game.Signal(SIGINT));
+    EXPECT_TRUE(game.WaitUntil([&] { return ShotTaken("later"); }, kRunDeadline)) << "ended on the menu";
+    ExpectStoppedBy(game, SIGTERM);
+    EXPECT_EQ(ReadText(Err("game")), "");
+    RemoveOutputs({"game"});
+}
+
 // SIGINT in a level in play: no question, the exit's saves, the lock released.
 TEST_F(GameProcessTest, SigintEndsALevelInPlayAndSavesAsTheExitDoes)
 {
@@ -659,7 +662,7 @@ TEST_F(GameProcessTest, TheFolderLockKeepsOutOnlyASecondCopy)
         fs::permissions(m_root, c.folderMode);
         const auto before = Snapshot(m_root);
         GameProcess game;
-        game.runner = c.otherUser ? asNobody : NoFileLocks(ProgramFolder());
+        game.runner = c.otherUser ? asNobody : PreloadRunner(ProgramFolder(), "no_file_locks");  // no locks
         game.program = probe.program;
         ASSERT_TRUE(game.Start({"--headless", "--frames", "5", "--root", m_root},
                                m_root + (c.otherUser ? "/run-nobody" : "/run"), Out("lock"), Err("lock")));

@@ -258,25 +258,36 @@ TEST_F(GameProcessTest, HelpAndBadOptionsEndBeforeTheDataFolderIsTouched)
         EXPECT_EQ(ReadText(Err("cli")), "can't open folder " + locked + " (Permission denied)\n");
     }
 
-    // A script refused once the engine starts (here a line of 10 MB) is said on stderr in one
-    // line, and neither that line nor the log quotes more than a few hundred bytes of it.
-    const std::string script = m_root + "/../" + Leaf() + "-long.txt";
-    std::ofstream(script) << "1 move " << std::string(10 << 20, '7') << "\n";
-    GameProcess longLine;
-    ASSERT_TRUE(longLine.Start({"--root", m_root, "--headless", "--frames", "1", "--input", script}, m_root + "/run",
-                               Out("cli"), Err("cli")));
-    EXPECT_EQ(longLine.Wait(kRunDeadline), 1);
-    const std::string err = ReadText(Err("cli"));
-    EXPECT_EQ(err.rfind("bad input script, line 1: 1 move 7777", 0), 0u) << err.substr(0, 200);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    EXPECT_LT(err.size(), 300u);
-    std::ifstream log(m_root + "/Palmora.log");
-    bool told = false;
-    for (std::string line; std::getline(log, line);) {
-        EXPECT_LT(line.size(), 500u);
-        told = told || line == "[E] Engine: " + err.substr(0, err.size() - 1);
+    // A script refused once the engine starts is said on stderr in one line, and neither that line
+    // nor the log quotes more than a few hundred bytes of it (here a line of 10 MB), nor a
+    // terminal's commands it holds (a title, a clear screen, colours): those show as their codes.
+    const std::string script = m_root + "/../" + Leaf() + "-bad.txt";
+    const struct {
+        std::string line;
+        std::string told;  // the start of the line on stderr
+    } badLines[] = {
+        {"1 move " + std::string(10 << 20, '7'), "bad input script, line 1: 1 move 7777"},
+        {"1 fly \x1b]0;owned\x07\x1b[2J\x1b[31mred\r",
+         "bad input script, line 1: 1 fly \\x1b]0;owned\\x07\\x1b[2J\\x1b[31mred\\x0d\n"},
+    };
+    for (const auto& bad : badLines) {
+        std::ofstream(script) << bad.line << "\n";
+        GameProcess refused;
+        ASSERT_TRUE(refused.Start({"--root", m_root, "--headless", "--frames", "1", "--input", script}, m_root + "/run",
+                                  Out("cli"), Err("cli")));
+        EXPECT_EQ(refused.Wait(kRunDeadline), 1);
+        const std::string err = ReadText(Err("cli"));
+        EXPECT_EQ(err.rfind(bad.told, 0), 0u) << err.substr(0, 200);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_LT(err.size(), 300u);
+        std::ifstream log(m_root + "/Palmora.log");
+        bool told = false;
+        for (std::string line; std::getline(log, line);) {
+            EXPECT_LT(line.size(), 500u);
+            told = told || line == "[E] Engine: " + err.substr(0, err.size() - 1);
+        }
+        EXPECT_TRUE(told) << ReadText(m_root + "/Palmora.log").substr(0, 1000);
     }
-    EXPECT_TRUE(told) << ReadText(m_root + "/Palmora.log").substr(0, 1000);
     fs::remove(script);
     RemoveOutputs({"cli"});
     if (::getuid() != 0)

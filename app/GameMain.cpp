@@ -167,8 +167,9 @@ bool HoldsGameData()
 // file of this user's that the next write would copy into the folder. Nor is a second name that
 // someone else may have given to a file of hers. Either may be hers (a backup kept as a hard
 // link), so it is left as it is, the player is told, and this run keeps its settings in memory.
-// So is a configuration that can't be opened or read (root's, after a run under sudo): her
-// settings are in it, and the next start reads it again.
+// So is a configuration that can't be opened or read (root's, after a run under sudo), is too
+// large to read or is no regular file (a pipe): her settings may be in it, and the next start
+// reads it again.
 bool KeepConfigAside()
 {
     std::vector<std::uint8_t> bytes;
@@ -178,12 +179,12 @@ bool KeepConfigAside()
         store_notices::NotRead(ERefusal::kNotTaken, kConfigFile, why);
         return true;
     case host_files::ERead::kUnreadable:
+    case host_files::ERead::kTooLarge:
+    case host_files::ERead::kNotAFile:
         store_notices::NotRead(ERefusal::kUnreadable, kConfigFile, why);
         return true;
     case host_files::ERead::kRead:
-    case host_files::ERead::kTooLarge:
     case host_files::ERead::kMissing:
-    case host_files::ERead::kNotAFile:
         break;
     }
     return false;

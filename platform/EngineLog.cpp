@@ -3,6 +3,7 @@
 
 #include "platform/Engine.h"
 #include "platform/FileSystem.h"
+#include "platform/PrintableText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,7 @@ void EngineLog::Write(const char* format, va_list args)
         line.resize(cut);
         line += "... (" + std::to_string(length) + " bytes)";
     }
+    line = PrintableText(line);  // what a line quotes from a file may hold a terminal's commands
     if (m_pFile != nullptr) {
         std::fprintf(m_pFile, "%s\n", line.c_str());
         std::fflush(m_pFile);  // the log must survive a crash

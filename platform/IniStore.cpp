@@ -62,7 +62,7 @@ void IniStore::Refresh()
     {
         std::vector<std::uint8_t> bytes;
         // By its game path, as every other read: a line about it names the file as the game does.
-        m_bUnread = !fs_layer::ReadWholeFile(m_gamePath, bytes, kMaxFileBytes);
+        m_bUnread = !fs_layer::ReadWholeFile(m_gamePath, bytes, kMaxFileBytes, &m_unreadWhy);
         if (!m_bUnread)
             m_text.assign(bytes.begin(), bytes.end());
     }
@@ -166,13 +166,16 @@ bool IniStore::FindKeyLine(const std::string& section, const std::string& key, s
 }
 
 bool IniStore::SetString(const std::string& section, const std::string& key, const std::string& value,
-                         bool* replacedLink)
+                         bool* replacedLink, std::string* why)
 {
     if (m_gamePath.empty() || section.empty() || key.empty())
         return false;
     Refresh();
-    if (m_bUnread)
+    if (m_bUnread) {
+        if (why != nullptr)
+            *why = m_unreadWhy.Text();
         return false;
+    }
     std::string clean;
     for (char c : value)
         if (c != '\r' && c != '\n')
@@ -197,7 +200,7 @@ bool IniStore::SetString(const std::string& section, const std::string& key, con
     host_files::WriteOptions options;
     options.replacedLink = replacedLink;
     const bool ok = fs_layer::WriteWholeFile(m_hostPath, reinterpret_cast<const std::uint8_t*>(m_text.data()),
-                                             m_text.size(), options);
+                                             m_text.size(), options, why);
     m_bHaveStamp = false;  // re-read next time: the stamp changed, or the write failed
     Index();
     return ok;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/IniKeyIndex.h"
+#include "platform/files/FileReason.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,9 @@ public:
     int GetInt(const std::string& section, const std::string& key, int def);
     float GetFloat(const std::string& section, const std::string& key, float def);
     std::string GetString(const std::string& section, const std::string& key, const std::string& def);
-    // `replacedLink` as in host_files::WriteOptions.
+    // `replacedLink` as in host_files::WriteOptions; `why` takes the reason it was not written.
     bool SetString(const std::string& section, const std::string& key, const std::string& value,
-                   bool* replacedLink = nullptr);
+                   bool* replacedLink = nullptr, std::string* why = nullptr);
 
     // The key names of a section in INI text as the reads find them: every occurrence of the
     // section counts, names trimmed, in file order (duplicates kept). `occurrences`, when given,
@@ -54,6 +55,7 @@ private:
     IniKeyIndex m_index;  // over m_text
     bool m_bHaveStamp = false;
     bool m_bUnread = false;  // the file is there, but its text could not be read
+    host_files::FileReason m_unreadWhy;
     std::int64_t m_stampTime = 0;
     std::int64_t m_stampSize = -1;
     std::uint64_t m_stampInode = 0;

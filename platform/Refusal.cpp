@@ -1,6 +1,8 @@
 // Refusal.cpp: the log's, stderr's and the window's words of each refusal.
 #include "platform/Refusal.h"
 
+#include "platform/PrintableText.h"
+
 #include <algorithm>
 
 namespace {
@@ -79,14 +81,15 @@ std::string Refusal::LogLine() const
     return std::string();
 }
 
+// A terminal shows it: what it quotes (a refused script's line, a path) may hold its commands.
 std::string Refusal::StderrLine() const
 {
     switch (kind) {
     case ERefusal::kStart:
-        return subject + (why.IsSet() ? ": " + why.Text(EReader::kLog) : std::string());
+        return PrintableText(subject + (why.IsSet() ? ": " + why.Text(EReader::kLog) : std::string()));
     case ERefusal::kSaveFailed:
     case ERefusal::kFolderUnwritable:
-        return LogLine();
+        return PrintableText(LogLine());
     case ERefusal::kNotTaken:
     case ERefusal::kUnreadable:
         break;  // the window tells her

@@ -22,7 +22,9 @@ extern "C" void OnStopSignal(int)
 
 // The flag-raising handler for each stop signal (the ones in place before in `previous`, where
 // given), and the signals unblocked (the mask before in `mask`, where given): a launcher may have
-// left them blocked, and one that came meanwhile is taken at once. Nothing here allocates.
+// left them blocked, and one that came meanwhile is taken at once. SIGINT and SIGHUP that the
+// launcher ignores stay ignored, as in every program (`nohup`, a shell's background job): only
+// SIGTERM is always taken. Nothing here allocates.
 void InstallHandlers(struct sigaction* previous, sigset_t* mask)
 {
     struct sigaction action = {};
@@ -32,7 +34,14 @@ void InstallHandlers(struct sigaction* previous, sigset_t* mask)
     sigset_t stops;
     sigemptyset(&stops);
     for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-        ::sigaction(kSignals[i], &action, previous != nullptr ? &previous[i] : nullptr);
+        struct sigaction current = {};
+        ::sigaction(kSignals[i], nullptr, &current);
+        if (previous != nullptr)
+            previous[i] = current;
+        const bool ignored = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+        if (ignored && kSignals[i] != SIGTERM)
+            continue;
+        ::sigaction(kSignals[i], &action, nullptr);
         sigaddset(&stops, kSignals[i]);
     }
     ::pthread_sigmask(SIG_UNBLOCK, &stops, mask);

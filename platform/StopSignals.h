@@ -1,5 +1,8 @@
 // StopSignals.h: SIGTERM, SIGINT and SIGHUP ask the program to end as its own exit does.
 //
+// SIGINT and SIGHUP that the program was started with ignored (`nohup`, a shell script's
+// background job) stay ignored; SIGTERM is always taken.
+//
 // While a CStopSignals lives, those signals only raise a flag (a handler may do nothing else
 // safely); the frame loop reads it and ends the program through its normal teardown, which saves
 // what the exit saves and releases the locks. The handlers that were in place come back when the

@@ -13,7 +13,8 @@ namespace {
 // The stop signals are taken first, before the libraries' own set-up runs (their constructors:
 // GObject's, which the sound libraries bring along, takes milliseconds): the system runs the
 // program's pre-initialisers as soon as it has loaded the program and its libraries. From then
-// on SIGTERM, SIGINT and SIGHUP end the program with 0, as its exit does, however early they come.
+// on SIGTERM, SIGINT and SIGHUP end the program with 0, as its exit does, however early they come
+// (SIGINT and SIGHUP only where the launcher did not ignore them).
 void TakeStopSignalsFirst(int, char**, char**)
 {
     CStopSignals::TakeAtStart();

@@ -96,6 +96,16 @@ int CHiScoreTable::RemoveName(int table, const std::string& name)
     return removed;
 }
 
+int CHiScoreTable::RemoveNameFromBoth(const std::string& name)
+{
+    int removed = 0;
+    for (Table& table : m_tables)
+        removed += RemoveNameFrom(table, name);
+    if (removed > 0)
+        Save();
+    return removed;
+}
+
 int CHiScoreTable::AddScore(int table, const std::string& name, int rank, int score)
 {
     if (!IsValid(table, 0))

@@ -29,6 +29,7 @@ public:
     bool Save();
 
     int RemoveName(int table, const std::string& name);  // entries removed; saves when any
+    int RemoveNameFromBoth(const std::string& name);      // the same for both tables, saved once
     // Records a player's result, replacing the player's earlier entry even when it was higher.
     // Returns the row it was stored in, or -1 (then the earlier entry is gone as well).
     int AddScore(int table, const std::string& name, int rank, int score);

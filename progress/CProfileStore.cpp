@@ -72,9 +72,8 @@ bool CProfileStore::Load()
         store_file::KeepAside(path);
         return false;
     }
-    CByteReader in(bytes.data(), bytes.size());
     std::uint32_t version = 0;
-    if (in.ReadU32(version) && version != kVersion) {
+    if (IsOtherVersion(bytes, version)) {
         // Another version is not damage: keep it untouched until the first save would replace it.
         m_nVersion = version;
         m_nVersionOnDisk = version;
@@ -89,6 +88,18 @@ bool CProfileStore::Load()
     // A trophy presented but not yet taken into the trophy room is presented again.
     m_current.m_trophyShown = m_current.m_trophyEarned;
     return true;
+}
+
+// Another version's store has this one's header: a player count in range and a current index
+// within it (its records may differ). Random bytes, or zeros from a disk that lost the file's
+// blocks, almost never hold both: they are damage, not a version.
+bool CProfileStore::IsOtherVersion(const std::vector<std::uint8_t>& bytes, std::uint32_t& version)
+{
+    CByteReader in(bytes.data(), bytes.size());
+    std::uint8_t flags[3] = {};
+    std::int32_t count = 0, index = 0;
+    return in.ReadU32(version) && version != kVersion && in.ReadBytes(flags, sizeof flags) && in.ReadI32(count) &&
+           in.ReadI32(index) && count >= 1 && count <= kMaxPlayers && index >= 0 && index < count;
 }
 
 bool CProfileStore::ParseFile(const std::vector<std::uint8_t>& bytes)

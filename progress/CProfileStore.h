@@ -3,8 +3,9 @@
 // One instance lives from start-up to teardown (start-up owns it; g_pProfileStore points to it).
 // Screens and the card table change the current record in place; operations that change the list
 // of players save at once, and screens call Save at their own commit points. Loading checks the
-// file and moves a damaged one aside as "save.dat.bad.<n>"; a file of another version is left alone
-// until the first save, which moves it aside the same way. Saving replaces the file in one rename.
+// file and moves a damaged one aside as "save.dat.bad.<n>"; a file of another version (a store's
+// header with another version number) is left alone until the first save, which moves it aside the
+// same way. Saving replaces the file in one rename.
 #pragma once
 
 #include "progress/PlayerRecord.h"
@@ -61,6 +62,7 @@ public:
 private:
     void ResetToDefaults();
     bool ParseFile(const std::vector<std::uint8_t>& bytes);  // false: damaged
+    static bool IsOtherVersion(const std::vector<std::uint8_t>& bytes, std::uint32_t& version);
     void StoreCurrent();
 
     std::uint32_t m_nVersionOnDisk = kVersion;  // another one is kept aside by the first save

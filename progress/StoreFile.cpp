@@ -32,8 +32,8 @@ void RemoveLeftTemporaries(const std::string& gamePath)
 // someone else may have given to a file of hers. Either may be hers (a backup kept as a hard
 // link), so it is left as it is: the player is told, and this run saves nothing over it. So is a
 // file that can't be opened or read (hers made unreadable, root's from a run under sudo, a disk
-// that fails): that is no damage, and the next start reads it again. Only what was read whole is
-// judged.
+// that fails), or one that is no regular file (a pipe): that is no damage, and the next start reads
+// it again. Only what was read whole is judged.
 ReadResult Read(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize)
 {
     out.clear();
@@ -46,10 +46,10 @@ ReadResult Read(const std::string& gamePath, std::vector<std::uint8_t>& out, std
         store_notices::NotRead(ERefusal::kNotTaken, gamePath, why);
         return ReadResult::Missing;
     case host_files::ERead::kUnreadable:
+    case host_files::ERead::kNotAFile:  // a pipe or a folder at its name
         store_notices::NotRead(ERefusal::kUnreadable, gamePath, why);
         return ReadResult::Missing;
     case host_files::ERead::kMissing:
-    case host_files::ERead::kNotAFile:
         return ReadResult::Missing;
     case host_files::ERead::kTooLarge:
         break;

@@ -21,7 +21,7 @@ constexpr int kKeptAsideFiles = 10;
 
 // Damaged when the file is larger than maxSize. Missing also for a name the game does not take
 // as the player's (a link, a hard link others may have made) and for a file that can't be opened
-// or read: those are told (StoreNotices.h) and left as they are.
+// or read or is no regular file: those are told (StoreNotices.h) and left as they are.
 ReadResult Read(const std::string& gamePath, std::vector<std::uint8_t>& out, std::size_t maxSize);
 
 // Replaces the file whole; on failure logs "[E] Can't save file %s (%s)" with the reason and

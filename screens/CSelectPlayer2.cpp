@@ -95,11 +95,10 @@ void CSelectPlayer2::DeleteCurrentPlayer()
     if (g_pProfileStore == nullptr)
         return;
     const std::string name = g_pProfileStore->m_current.GetName();
-    if (g_pHiScoreTable != nullptr) {
-        g_pHiScoreTable->RemoveName(0, name);
-        g_pHiScoreTable->RemoveName(1, name);
-    }
-    (void)g_pProfileStore->DeletePlayer(g_pProfileStore->m_nCurrentIndex);  // refuses the last one
+    // The player list is saved first, and her rows then in one save: a game ended in between
+    // leaves her deleted with her rows still listed, never kept with her rows gone.
+    if (g_pProfileStore->DeletePlayer(g_pProfileStore->m_nCurrentIndex) && g_pHiScoreTable != nullptr)
+        g_pHiScoreTable->RemoveNameFromBoth(name);  // the last player is not deleted, nor her rows
     Refresh();
 }
 

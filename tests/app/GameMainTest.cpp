@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/Shell.h"
 #include "platform/FileSystem.h"
+#include "platform/IniStore.h"
 #include "platform/SingleInstance.h"
 #include "progress/CProfileStore.h"
 #include "solvers/FakeEngine.h"
@@ -22,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -300,35 +303,64 @@ TEST_F(GameMainTest, ADoneConversionIsNotRunAgain)
 }
 
 // The player store loads before the engine opens its log: what it finds there (a damaged save)
-// still reaches the log.
+// still reaches the log. A store or configuration that is no file to read (a pipe) or too large
+// to read is told with its reason; random bytes in the save are damage, not another version.
 TEST(GameMainHeadless, RunsOnTheRealEngineForAFixedNumberOfFramesAndLogsWhatTheStoreFoundBefore)
 {
-    const std::filesystem::path root = std::filesystem::path(UniqueTempPath("palmora-main-headless"));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "run");
-    std::filesystem::create_directories(root / "data");
-    {
-        std::ofstream config(root / "config.ini");
-        config << "[System]\r\ncnv=0\r\n32bits=1\r\n";
-        std::ofstream(root / "data" / "save.dat", std::ios::binary) << std::string("\x1d\x01\0\0short", 9);  // 285, cut off
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(UniqueTempPath("palmora-main-headless"));
+    const std::string kept = "; this run writes nothing over it\n";
+    const std::string damaged = "[W] File data\\save.dat is damaged, kept as data\\save.dat.bad.1; defaults used\n";
+    const struct {
+        const char* what;
+        const char* file;  // under the root
+        std::string bytes;  // "fifo": a named pipe; "huge": past what a configuration may hold
+        std::string told;
+    } cases[] = {
+        {"a save cut off", "data/save.dat", std::string("\x1d\x01\0\0short", 9), damaged},  // 285, cut off
+        {"a save of random bytes", "data/save.dat",
+         "\x93\x2f\xd1\x07\xe4\x55\x10\xa8\x3c\xf9\x61\xbe\x02\x7d\xc8", damaged},
+        {"a pipe at the save", "data/save.dat", "fifo",
+         "[W] File data\\save.dat can't be read (not a regular file)" + kept},
+        {"a pipe at the configuration", "config.ini", "fifo",
+         "[W] File config.ini can't be read (not a regular file)" + kept},
+        {"a huge configuration", "config.ini", "huge",
+         "[W] File config.ini can't be read (larger than " + std::to_string(IniStore::kMaxFileBytes) + " bytes)" +
+             kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root / "run");
+        fs::create_directories(root / "data");
+        std::ofstream(root / "config.ini") << "[System]\r\ncnv=0\r\n32bits=1\r\n";
+        fs::remove(root / c.file);
+        if (c.bytes == "fifo") {
+            ASSERT_EQ(::mkfifo((root / c.file).c_str(), 0600), 0);
+        } else if (c.bytes == "huge") {
+            std::ofstream(root / c.file).close();
+            fs::resize_file(root / c.file, IniStore::kMaxFileBytes + 1);  // sparse: no disk taken
+        } else {
+            std::ofstream(root / c.file, std::ios::binary) << c.bytes;
+        }
+        MakeBareDataFolder(root);
+        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        const std::string rootArg = root.string();
+        std::vector<std::string> args = {"solitaire", "--headless", "--frames", "45", "--root", rootArg};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(GameMain(static_cast<int>(args.size()), argv.data()), 0);
+        std::ifstream log(root / "Palmora.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("COMPILE DATE: Jun 20 2006"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        EXPECT_EQ(text.find("can't write"), std::string::npos) << text;
+        EXPECT_EQ(fs::exists(root / "data" / "save.dat.bad.1"), c.told == damaged);
+        EXPECT_TRUE(fs::exists(root / "data" / "hiscores.dat"));
+        EXPECT_EQ(fs::status(root / c.file).type() == fs::file_type::fifo, c.bytes == "fifo") << "left as it is";
     }
-    MakeBareDataFolder(root);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    const std::string rootArg = root.string();
-    std::vector<std::string> args = {"solitaire", "--headless", "--frames", "45", "--root", rootArg};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(GameMain(static_cast<int>(args.size()), argv.data()), 0);
-    std::ifstream log(root / "Palmora.log");
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("COMPILE DATE: Jun 20 2006"), std::string::npos) << text;
-    EXPECT_NE(text.find("[W] File data\\save.dat is damaged, kept as data\\save.dat.bad.1; defaults used\n"),
-              std::string::npos)
-        << text;
-    EXPECT_TRUE(std::filesystem::exists(root / "data" / "save.dat.bad.1"));
-    EXPECT_TRUE(std::filesystem::exists(root / "data" / "hiscores.dat"));
     std::error_code error;
-    std::filesystem::remove_all(root, error);
+    fs::remove_all(root, error);
 }

@@ -90,21 +90,6 @@ std::string ProgramOf(pid_t pid)
     return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
 }
 
-// Runs the program on a file system without locks; a sanitized program is told that the library
-// comes before its runtime on purpose. LD_PRELOAD splits at spaces, so the library is preloaded
-// from a copy in `folder`, a temporary one, wherever the build tree is.
-std::vector<std::string> NoFileLocks(const std::string& folder)
-{
-    const fs::path library = fs::path(folder) / "libno_file_locks.so";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    fs::copy_file(fs::path(GameProcess::Program()).parent_path() / "libno_file_locks.so", library,
-                  fs::copy_options::overwrite_existing, error);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"env", "LD_PRELOAD=" + library.string(),
-            "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
-}
-
 class GameProcessTest : public GameRunRoot {
 protected:
     void SetUp() override
@@ -273,25 +258,36 @@ TEST_F(GameProcessTest, HelpAndBadOptionsEndBeforeTheDataFolderIsTouched)
         EXPECT_EQ(ReadText(Err("cli")), "can't open folder " + locked + " (Permission denied)\n");
     }
 
-    // A script refused once the engine starts (here a line of 10 MB) is said on stderr in one
-    // line, and neither that line nor the log quotes more than a few hundred bytes of it.
-    const std::string script = m_root + "/../" + Leaf() + "-long.txt";
-    std::ofstream(script) << "1 move " << std::string(10 << 20, '7') << "\n";
-    GameProcess longLine;
-    ASSERT_TRUE(longLine.Start({"--root", m_root, "--headless", "--frames", "1", "--input", script}, m_root + "/run",
-                               Out("cli"), Err("cli")));
-    EXPECT_EQ(longLine.Wait(kRunDeadline), 1);
-    const std::string err = ReadText(Err("cli"));
-    EXPECT_EQ(err.rfind("bad input script, line 1: 1 move 7777", 0), 0u) << err.substr(0, 200);
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    EXPECT_LT(err.size(), 300u);
-    std::ifstream log(m_root + "/Palmora.log");
-    bool told = false;
-    for (std::string line; std::getline(log, line);) {
-        EXPECT_LT(line.size(), 500u);
-        told = told || line == "[E] Engine: " + err.substr(0, err.size() - 1);
+    // A script refused once the engine starts is said on stderr in one line, and neither that line
+    // nor the log quotes more than a few hundred bytes of it (here a line of 10 MB), nor a
+    // terminal's commands it holds (a title, a clear screen, colours): those show as their codes.
+    const std::string script = m_root + "/../" + Leaf() + "-bad.txt";
+    const struct {
+        std::string line;
+        std::string told;  // the start of the line on stderr
+    } badLines[] = {
+        {"1 move " + std::string(10 << 20, '7'), "bad input script, line 1: 1 move 7777"},
+        {"1 fly \x1b]0;owned\x07\x1b[2J\x1b[31mred\r",
+         "bad input script, line 1: 1 fly \\x1b]0;owned\\x07\\x1b[2J\\x1b[31mred\\x0d\n"},
+    };
+    for (const auto& bad : badLines) {
+        std::ofstream(script) << bad.line << "\n";
+        GameProcess refused;
+        ASSERT_TRUE(refused.Start({"--root", m_root, "--headless", "--frames", "1", "--input", script}, m_root + "/run",
+                                  Out("cli"), Err("cli")));
+        EXPECT_EQ(refused.Wait(kRunDeadline), 1);
+        const std::string err = ReadText(Err("cli"));
+        EXPECT_EQ(err.rfind(bad.told, 0), 0u) << err.substr(0, 200);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_LT(err.size(), 300u);
+        std::ifstream log(m_root + "/Palmora.log");
+        bool told = false;
+        for (std::string line; std::getline(log, line);) {
+            EXPECT_LT(line.size(), 500u);
+            told = told || line == "[E] Engine: " + err.substr(0, err.size() - 1);
+        }
+        EXPECT_TRUE(told) << ReadText(m_root + "/Palmora.log").substr(0, 1000);
     }
-    EXPECT_TRUE(told) << ReadText(m_root + "/Palmora.log").substr(0, 1000);
     fs::remove(script);
     RemoveOutputs({"cli"});
     if (::getuid() != 0)
@@ -443,6 +439,24 @@ TEST_F(GameProcessTest, ASecondRunOnAFolderInUseEndsAndTheFirstStopsOnSighup)
     EXPECT_NE(ReadText(m_root + "/Palmora.log").find("COMPILE DATE"), std::string::npos);
     EXPECT_EQ(ReadText(Err("game")), "");
     RemoveOutputs({"game", "second"});
+}
+
+// Started with SIGHUP and SIGINT ignored (`nohup`, a shell script's background job), the game
+// leaves them ignored, whether they come while the system sets its libraries up or on the menu;
+// SIGTERM still ends it as its exit does.
+TEST_F(GameProcessTest, StopSignalsTheLauncherIgnoredLeaveTheGameRunning)
+{
+    GameProcess game;
+    game.runner = {"sh", "-c", "trap '' HUP INT; exec \"$@\"", "sh"};
+    const std::vector<std::string> raising = PreloadRunner(ProgramFolder(), "raise_at_load", {"RAISE_AT_LOAD=1,2"});
+    game.runner.insert(game.runner.end(), raising.begin(), raising.end());
+    ASSERT_TRUE(StartHeadless(game, Shot(MenuFrame() + 5, "menu") + Shot(MenuFrame() + 300, "later")));
+    ASSERT_TRUE(game.WaitUntil([&] { return ShotTaken("menu"); }, kRunDeadline)) << "ended as it loaded";
+    ASSERT_TRUE(game.Signal(SIGHUP) && game.Signal(SIGINT));
+    EXPECT_TRUE(game.WaitUntil([&] { return ShotTaken("later"); }, kRunDeadline)) << "ended on the menu";
+    ExpectStoppedBy(game, SIGTERM);
+    EXPECT_EQ(ReadText(Err("game")), "");
+    RemoveOutputs({"game"});
 }
 
 // SIGINT in a level in play: no question, the exit's saves, the lock released.
@@ -659,7 +673,7 @@ TEST_F(GameProcessTest, TheFolderLockKeepsOutOnlyASecondCopy)
         fs::permissions(m_root, c.folderMode);
         const auto before = Snapshot(m_root);
         GameProcess game;
-        game.runner = c.otherUser ? asNobody : NoFileLocks(ProgramFolder());
+        game.runner = c.otherUser ? asNobody : PreloadRunner(ProgramFolder(), "no_file_locks");  // no locks
         game.program = probe.program;
         ASSERT_TRUE(game.Start({"--headless", "--frames", "5", "--root", m_root},
                                m_root + (c.otherUser ? "/run-nobody" : "/run"), Out("lock"), Err("lock")));

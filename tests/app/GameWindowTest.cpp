@@ -247,6 +247,8 @@ TEST(GameWindow, SigintEndsALevelInPlayWithoutAQuestion)
 // on stderr, wherever its start stands: the program takes the signals first. A busy machine may
 // stretch the system's loading of the program past the moment, so the signal waits for the
 // program's handler; at 0 ms it goes to a program started with it blocked, as a launcher may.
+// First of all (-1) a preloaded library raises it while the system sets the libraries up, after
+// the program's pre-initialisers: a handler made later (in main) would let it end the program.
 TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
 {
     const char* display = std::getenv("DISPLAY");
@@ -257,7 +259,7 @@ TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
     }
     const fs::path root = GameRoot("palmora-game-window-early");
     for (const bool window : {false, true}) {
-        for (const int ms : {0, 10, 20, 30, 40, 50}) {
+        for (const int ms : {-1, 0, 10, 20, 30, 40, 50}) {
             if (window && !windows)
                 continue;
             SCOPED_TRACE(std::string(window ? "in a window" : "headless") + ", SIGTERM at " + std::to_string(ms) + " ms");
@@ -267,6 +269,8 @@ TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
             GameProcess game;
             if (ms == 0)
                 game.blocked = {SIGTERM};
+            if (ms < 0)
+                game.runner = PreloadRunner((root / "bin").string(), "raise_at_load", {"RAISE_AT_LOAD=15"});
             const auto start = std::chrono::steady_clock::now();
             ASSERT_TRUE(game.Start(args, (root / "run").string(), "/dev/null", (root / "early.err").string()));
             const auto since = [&] {
@@ -278,9 +282,9 @@ TEST(GameWindow, AStopInTheFirstMillisecondsEndsTheGameWithZero)
                     caught = since();
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
-            EXPECT_TRUE(ms == 0 || caught.count() >= 0) << "no handler of its own within a minute";
+            EXPECT_TRUE(ms <= 0 || caught.count() >= 0) << "no handler of its own within a minute";
             const auto sent = since();
-            ASSERT_TRUE(game.Signal(SIGTERM));
+            ASSERT_TRUE(ms < 0 || game.Signal(SIGTERM));
             EXPECT_EQ(game.Wait(std::chrono::seconds(120)), 0)
                 << "the handler was in place at " << caught.count() / 1000.0 << " ms, the signal went at "
                 << sent.count() / 1000.0 << " ms";

@@ -157,7 +157,12 @@ TEST_F(EngineLife, LogFileIsTruncatedWhenChosenAndGetsOneLinePerCall)
     engine->SetState(EState::LogFile, "Palmora.log");
     engine->Log("[I] Image {%s}, loaded with code {%d}", "a.png", 0);
     engine->Log("COMPILE DATE: %s", "Jun 20 2006");
-    EXPECT_EQ(ReadHostFile(m_root + "/palmora.log"), "[I] Image {a.png}, loaded with code {0}\nCOMPILE DATE: Jun 20 2006\n");
+    // What a line quotes from a file reaches a terminal that shows the log: its commands (ESC and
+    // BEL, a C1 CSI, a stray byte) are written as their codes; UTF-8 text, tabs and breaks stay.
+    engine->Log("[W] Level %s", "\x1b]0;title\x07\x1b[2J \xc2\x9b \x9b\xff\r \xc3\xa9\xe2\x82\xac\t\n");
+    EXPECT_EQ(ReadHostFile(m_root + "/palmora.log"),
+              "[I] Image {a.png}, loaded with code {0}\nCOMPILE DATE: Jun 20 2006\n"
+              "[W] Level \\x1b]0;title\\x07\\x1b[2J \\xc2\\x9b \\x9b\\xff\\x0d \xc3\xa9\xe2\x82\xac\t\n\n");
 }
 
 TEST_F(EngineLife, AWindowWithNoDisplayToShowItOnIsAFailedStart)

@@ -72,11 +72,13 @@ TEST_F(IniFileOnDisk, NumbersReadLeadingDigitsAndMissingOrEmptyGiveTheDefault)
 TEST_F(IniFileOnDisk, MissingFileGivesDefaultsAndAWriteCreatesIt)
 {
     // One there but not read (past the bound; holes cost no disk) gives them too, but is not
-    // written over: it would keep only the key written.
+    // written over: it would keep only the key written. The refusal says why.
     Write("[System]\r\ncnv=0\r\n");
     std::filesystem::resize_file(m_root + "/config.ini", IniStore::kMaxFileBytes + 1);
     EXPECT_EQ(m_ini.GetInt("System", "cnv", 1), 1);
-    EXPECT_FALSE(m_ini.SetString("System", "cnv", "0"));
+    std::string why;
+    EXPECT_FALSE(m_ini.SetString("System", "cnv", "0", nullptr, &why));
+    EXPECT_EQ(why, "larger than " + std::to_string(IniStore::kMaxFileBytes) + " bytes");
     EXPECT_EQ(std::filesystem::file_size(m_root + "/config.ini"), IniStore::kMaxFileBytes + 1);
     std::filesystem::remove(m_root + "/config.ini");
     EXPECT_EQ(m_ini.GetInt("System", "cnv", 1), 1);

@@ -134,7 +134,15 @@ TEST_F(CProfileStoreTest, DamagedFilesAreKeptAsideAndDefaultsUsed)
         {"zero count", good},
         {"index past the list", good},
         {"negative index", good},
+        // Whatever their first four bytes say, these are no store of another version.
+        {"random bytes", {}},
+        {"zeros, as a disk that lost the file's blocks leaves it", std::vector<std::uint8_t>(good.size(), 0)},
     };
+    std::uint32_t noise = 2463534242u;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+        cases[8].bytes.push_back(static_cast<std::uint8_t>(noise));
+    }
     cases[3].bytes.push_back(0);
     PutU32(cases[4].bytes, 7, 0xFFFFFFFEu);
     PutU32(cases[5].bytes, 7, 0);

@@ -11,6 +11,7 @@
 #include "screens/CDialogConfirmation.h"
 #include "screens/CDialogInformation.h"
 #include "screens/CNewPlayer.h"
+#include "support/FileReplaceWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,15 @@ TEST_F(CSelectPlayer2Test, ANewNameIsTrimmedAndStoredWhileAKnownOneIsSelected)
     ExpectNoProblems();
 }
 
+// Yes saves the player list first and then the high scores, once: a game ended between the two
+// leaves her deleted (her rows still listed), never kept with her rows gone.
 TEST_F(CSelectPlayer2Test, DeletingAsksFirstAndYesAlsoRemovesTheHighScores)
 {
     g_pHiScoreTable->AddScore(0, "BOB", 1, 500);
     g_pHiScoreTable->AddScore(1, "BOB", 1, 300);
     CSelectPlayer2* list = OpenList({"ANNA", "BOB"});
+    FileReplaceWatch saves(m_root + "/data");
+    ASSERT_TRUE(saves.IsWatching());
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         Click(*list->GetDeleteButton(), 40);
@@ -139,6 +144,8 @@ TEST_F(CSelectPlayer2Test, DeletingAsksFirstAndYesAlsoRemovesTheHighScores)
         EXPECT_EQ(g_pProfileStore->GetPlayerCount(), yes ? 1 : 2);
         EXPECT_EQ(g_pHiScoreTable->GetName(0, 0), std::string(yes ? "Player" : "BOB"));
         EXPECT_EQ(g_pHiScoreTable->GetName(1, 0), std::string(yes ? "Player" : "BOB"));
+        const std::vector<std::string> saved = {"save.dat", "hiscores.dat"};
+        EXPECT_EQ(saves.Replaced(), yes ? saved : std::vector<std::string>());
     }
     EXPECT_EQ(SavedNames(), std::vector<std::string>{"ANNA"});
     EXPECT_EQ(VisibleRows(*list), 1);

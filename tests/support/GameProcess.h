@@ -208,6 +208,26 @@ private:
     std::chrono::microseconds m_cpuAtEnd{-1};
 };
 
+// The runner that starts the program with a test library of the build (bin/lib<name>.so) preloaded,
+// and the environment's further settings; a sanitized program is told that the library comes
+// before its runtime on purpose. LD_PRELOAD splits at spaces, so the library is preloaded from a
+// copy in `folder`, a temporary one, wherever the build tree is.
+inline std::vector<std::string> PreloadRunner(const std::string& folder, const std::string& name,
+                                              const std::vector<std::string>& settings = {})
+{
+    const std::filesystem::path library = std::filesystem::path(folder) / ("lib" + name + ".so");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::copy_file(std::filesystem::path(GameProcess::Program()).parent_path() / library.filename(),
+                               library, std::filesystem::copy_options::overwrite_existing, error);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> runner = {"env", "LD_PRELOAD=" + library.string(),
+                                       "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                           ":verify_asan_link_order=0"};
+    runner.insert(runner.end(), settings.begin(), settings.end());
+    return runner;
+}
+
 // What a stop may cost in processor time: kStopCpuLimit, or where more, a tenth of what the run
 // had cost before the signal (its start and the frames it played), which a busy machine makes
 // dearer in the same measure as the stop's own work.

@@ -10,6 +10,7 @@
 #include "framework/TraceEvent.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
+#include "progress/ProgressRules.h"
 #include "table/CCardTable.h"
 #include "table/CInterface.h"
 #include "table/CRainEffect.h"
@@ -84,6 +85,18 @@ void CResultPopup::OnOk(CFObject*, int)
     m_count.FastForward();
 }
 
+void CResultPopup::OnGameEnd()
+{
+    // Each step ends a batch or runs one phase; the phases are a short table, so this is far
+    // more than the result needs.
+    constexpr int kMostSteps = 200;
+    m_count.FastForward();
+    for (int step = 0; step < kMostSteps && !m_bCommitted; ++step)
+        m_count.Step(0.0f, *this);
+    CommitResult();
+    CSlideInPopup::OnGameEnd();
+}
+
 void CResultPopup::ShowScore(int displayed)
 {
     SetText(m_setup.scoreText, FormatNumber(displayed, -1));
@@ -152,7 +165,9 @@ void CResultPopup::CommitResult()
     if (m_bCommitted)
         return;
     m_bCommitted = true;
-    const PlayerRecord& record = Record();
+    PlayerRecord& record = Record();
+    if (m_setup.earnsTrophies)
+        progress::EarnDueTrophies(record);  // saved with the level that earned them
     // The progress first: a run ended between the two saves may lose the high score, never keep
     // it without the level that earned it.
     if (g_pProfileStore != nullptr)

@@ -90,6 +90,7 @@ void CResultPopup::OnGameEnd()
     // Each step ends a batch or runs one phase; the phases are a short table, so this is far
     // more than the result needs.
     constexpr int kMostSteps = 200;
+    m_bQuiet = true;  // the window is about to close: nothing to hear
     m_count.FastForward();
     for (int step = 0; step < kMostSteps && !m_bCommitted; ++step)
         m_count.Step(0.0f, *this);
@@ -115,6 +116,8 @@ void CResultPopup::CountWithSound(int points, float seconds, float loopPitch)
 {
     m_count.Count(points, seconds);
     StopCountSound();
+    if (m_bQuiet)
+        return;
     (void)m_engine.PlaySound(m_hCountSound, false);
     m_hCountChannel = m_engine.PlaySound(m_hCountSound, true, loopPitch);
     if (m_hCountChannel != 0 && CSoundManager::Exists())
@@ -123,12 +126,13 @@ void CResultPopup::CountWithSound(int points, float seconds, float loopPitch)
 
 void CResultPopup::PlayCountSoundOnce()
 {
-    (void)m_engine.PlaySound(m_hCountSound, false);
+    if (!m_bQuiet)
+        (void)m_engine.PlaySound(m_hCountSound, false);
 }
 
 void CResultPopup::PlayMedalSound()
 {
-    if (CSoundManager::Exists())
+    if (CSoundManager::Exists() && !m_bQuiet)
         (void)m_engine.PlaySound(CSoundManager::GetInstance()->m_gameLevelMedal, false);
 }
 

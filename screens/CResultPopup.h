@@ -134,4 +134,5 @@ private:
     float m_fFrameTime = 0.0f;
     bool m_bCommitted = false;
     bool m_bEnded = false;
+    bool m_bQuiet = false;  // the game ends: the phases still to run play no sound
 };

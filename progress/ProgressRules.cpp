@@ -456,7 +456,8 @@ int AwardTrophies(PlayerRecord& record)
     int last = -1;
     for (int trophy = 0; trophy < PlayerRecord::kTrophies; ++trophy) {
         const std::size_t at = At(trophy);
-        if ((record.m_trophyEarned[at] == 0 && TrophyConditionHolds(record, trophy)) || record.m_trophyAwaitingRoom[at] != 0) {
+        const bool holds = record.m_trophyEarned[at] == 0 && TrophyConditionHolds(record, trophy);
+        if (holds || record.m_trophyAwaitingRoom[at] != 0) {
             record.m_trophyEarned[at] = 1;
             record.m_trophyAwaitingRoom[at] = 0;
             last = trophy;

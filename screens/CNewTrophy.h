@@ -2,9 +2,9 @@
 //
 // Each presented trophy is marked as shown, so it is not presented again; the result that made
 // it due has earned it already, and the trophy room, which OK opens in its award mode once no
-// trophy is left to present, takes it in. OK
-// takes any mouse button, Enter and Escape as well. The window and its shadow slide in again for
-// every trophy; the trophy itself appears once they stand.
+// trophy is left to present, takes it in. OK takes any mouse button, Enter and Escape as well.
+// The window and its shadow slide in again for every trophy; the trophy itself appears once
+// they stand.
 #pragma once
 
 #include "screens/CSlideInPopup.h"

@@ -7,13 +7,13 @@
 // OK, Enter and Escape fast-forward: every remaining batch lands at once and every phase runs,
 // one per frame, so the totals come out the same; the popup's last phase then waits for OK.
 //
-// The result is committed once, as soon as every batch is in: the trophies it makes due are
-// earned (the new-trophy popup and the trophy room still present them), the player's total
-// enters the high-score table and both stores are saved, so a program that ends under the
-// finished result loses nothing. A game that ends before that first runs the rest of the
-// phases at once, as OK's fast-forward does, so the stores never hold a win cut in half. Owns
-// its count sound, its particles and its OK button (through the base); the game screen is not
-// owned.
+// The result is committed once, as soon as every batch is in (or when the popup goes, if that
+// comes first): the trophies it makes due are earned (the new-trophy popup and the trophy room
+// still present them), the player's total enters the high-score table and both stores are
+// saved, so a program that ends under the finished result loses nothing. A game that ends
+// before that first runs the rest of the phases at once, as OK's fast-forward does, so the
+// stores never hold a win cut in half. Owns its count sound, its particles and its OK button
+// (through the base); the game screen is not owned.
 #pragma once
 
 #include "screens/CCountUp.h"

@@ -189,7 +189,8 @@ private:
             return;
         const auto* result = dynamic_cast<const CLevelStatistic2*>(game.GetChild());
         const auto* rank = dynamic_cast<const CNewRank*>(game.GetChild());
-        const bool waits = (result != nullptr && result->GetCount().GetPhase() == 13) || (rank != nullptr && !rank->IsSliding());
+        const bool waits =
+            (result != nullptr && result->GetCount().GetPhase() == 13) || (rank != nullptr && !rank->IsSliding());
         if (waits && EngineQueueInput("1 keydown 13\n2 keyup 13\n"))
             m_nOkFrame = lastFrame;
     }
@@ -319,7 +320,7 @@ TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
         EngineSetFrameHook(nullptr, nullptr);
         ASSERT_EQ(code, 0);
         ASSERT_NE(hand.stopFrame, 0) << "the moment came";
-        EXPECT_LT(hand.lastFrame - hand.stopFrame, stop.end == EEnd::kCloseBoxYes ? 120 : 1) << "the stop ended the game";
+        EXPECT_LT(hand.lastFrame - hand.stopFrame, stop.end == EEnd::kCloseBoxYes ? 120 : 1) << "the stop ended it";
 
         fs_layer::SetRootFolder(m_root);
         const PlayerRecord saved = CProfileStore().m_current;

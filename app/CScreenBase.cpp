@@ -37,6 +37,12 @@ void CScreenBase::Render()
         m_pChild->Render();
 }
 
+void CScreenBase::OnGameEnd()
+{
+    if (m_pChild != nullptr)
+        m_pChild->OnGameEnd();
+}
+
 void CScreenBase::SetChild(CScreenBase* child, bool active, bool visible)
 {
     ShellResetCursorShape();

@@ -27,6 +27,10 @@ public:
     // released at once; false when either is missing.
     static bool Attach(CScreenBase* opener, CScreenBase* popup);
     virtual void Release() = 0;     // deletes the screen
+    // The game ends (its exit, a stop signal, the last headless frame) with this screen in the
+    // chain: what it still owes the player's record (a result counted half way) is settled now,
+    // before the stores save. Passes on to the child.
+    virtual void OnGameEnd();
 
     CScreenBase* GetParent() const { return m_pParent; }
     CScreenBase* GetChild() const { return m_pChild; }

@@ -118,6 +118,12 @@ void CScreenManager::Update(float dt)
     KeepInputDuringFadeIn();
 }
 
+void CScreenManager::EndGame()
+{
+    if (m_pCurrent != nullptr)
+        m_pCurrent->OnGameEnd();
+}
+
 void CScreenManager::Render()
 {
     if (m_pCurrent != nullptr)

@@ -32,6 +32,8 @@ public:
     void ShowPopup(CScreenBase* popup, bool active, bool visible);
     void Update(float dt);
     void Render();
+    // The game ends: the current screen and its chain settle what they owe the player's record.
+    void EndGame();
 
     CScreenBase* GetCurrent() const { return m_pCurrent; }
     CScreenBase* GetNext() const { return m_pNext; }

@@ -381,7 +381,12 @@ int RunGame(const std::vector<std::string>& lockWarnings)
         break;
     }
 
-    return engine->RunMainLoop() ? 0 : 1;  // false: a screenshot asked for is missing (it said so)
+    const bool shotsWritten = engine->RunMainLoop();  // false: a screenshot asked for is missing (it said so)
+    // However the loop ended, a result still on the screen is settled first, as its OK would
+    // settle it, so that the stores save the won level whole.
+    if (g_pScreenManager != nullptr)
+        g_pScreenManager->EndGame();
+    return shotsWritten ? 0 : 1;
 }
 
 }  // namespace

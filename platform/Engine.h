@@ -258,6 +258,11 @@ bool EngineQueueInput(const std::string& script);
 // destructors that run at exit, once it has saved and closed what it has.
 bool EngineLeftWorkRunning();
 
+// Tests: runs at the start of each headless frame, before its input and its frame function, with
+// the frame's number (from 1); null removes it. What it does happens in that frame.
+using EngineFrameHook = void (*)(int frame, void* user);
+void EngineSetFrameHook(EngineFrameHook hook, void* user);
+
 // Tests: every log line (without its newline) also goes to this hook; null removes it.
 using EngineLogHook = void (*)(const char* line, void* user);
 void EngineSetLogHook(EngineLogHook hook, void* user);

@@ -52,7 +52,16 @@ void PinLoadedLibraries()
 #else
 void PinLoadedLibraries() {}
 #endif
+
+EngineFrameHook g_frameHook = nullptr;
+void* g_pFrameHookUser = nullptr;
 }  // namespace
+
+void EngineSetFrameHook(EngineFrameHook hook, void* user)
+{
+    g_frameHook = hook;
+    g_pFrameHookUser = user;
+}
 
 IEngine* AcquireSdlEngine()
 {
@@ -522,6 +531,8 @@ void SdlEngine::DeliverScript()
 bool SdlEngine::RunHeadlessFrame()
 {
     ++m_nFrame;
+    if (g_frameHook != nullptr)
+        g_frameHook(m_nFrame, g_pFrameHookUser);
     DeliverScript();
     m_fDelta = m_options.dt;
     m_time += m_fDelta;

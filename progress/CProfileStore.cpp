@@ -143,8 +143,11 @@ bool CProfileStore::ParseFile(const std::vector<std::uint8_t>& bytes)
 
 void CProfileStore::StoreCurrent()
 {
-    if (m_nCurrentIndex >= 0 && m_nCurrentIndex < GetPlayerCount())
-        m_players[static_cast<std::size_t>(m_nCurrentIndex)] = m_current;
+    if (m_nCurrentIndex < 0 || m_nCurrentIndex >= GetPlayerCount())
+        return;
+    PlayerRecord& stored = m_players[static_cast<std::size_t>(m_nCurrentIndex)];
+    stored = m_current;
+    stored.m_trophyAwaitingRoom = {};  // what the room shows arriving is this session's, not the player's
 }
 
 bool CProfileStore::Save()

@@ -80,6 +80,9 @@ struct PlayerRecord {
 
     // Not in the file image (it has no place for it), so kept for the session only:
     std::int32_t m_nTakenRunsDropped = 0;           // runs the take-cards bonus lifted and dropped elsewhere
+    // Trophies a result earned that the trophy room has not taken in yet: presented and shown
+    // arriving as if still to be earned. A run that ends first keeps them earned.
+    std::array<std::uint8_t, kTrophies> m_trophyAwaitingRoom{};
 
     std::string GetName() const;
     void SetName(const std::string& name);          // keeps at most 15 characters

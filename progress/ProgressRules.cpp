@@ -421,8 +421,10 @@ bool IsTrophyDue(const PlayerRecord& record, int trophy)
 {
     if (trophy < 0 || trophy >= PlayerRecord::kTrophies)
         return false;
-    return record.m_trophyEarned[At(trophy)] == 0 && record.m_trophyShown[At(trophy)] == 0 &&
-           TrophyConditionHolds(record, trophy);
+    const std::size_t at = At(trophy);
+    if (record.m_trophyShown[at] != 0)
+        return false;
+    return record.m_trophyEarned[at] == 0 ? TrophyConditionHolds(record, trophy) : record.m_trophyAwaitingRoom[at] != 0;
 }
 
 int FirstDueTrophy(const PlayerRecord& record)
@@ -439,12 +441,25 @@ bool IsTrophyDue(const PlayerRecord& record)
     return FirstDueTrophy(record) >= 0;
 }
 
+void EarnDueTrophies(PlayerRecord& record)
+{
+    for (int trophy = 0; trophy < PlayerRecord::kTrophies; ++trophy) {
+        if (record.m_trophyEarned[At(trophy)] == 0 && IsTrophyDue(record, trophy)) {
+            record.m_trophyEarned[At(trophy)] = 1;
+            record.m_trophyAwaitingRoom[At(trophy)] = 1;
+        }
+    }
+}
+
 int AwardTrophies(PlayerRecord& record)
 {
     int last = -1;
     for (int trophy = 0; trophy < PlayerRecord::kTrophies; ++trophy) {
-        if (record.m_trophyEarned[At(trophy)] == 0 && TrophyConditionHolds(record, trophy)) {
-            record.m_trophyEarned[At(trophy)] = 1;
+        const std::size_t at = At(trophy);
+        const bool holds = record.m_trophyEarned[at] == 0 && TrophyConditionHolds(record, trophy);
+        if (holds || record.m_trophyAwaitingRoom[at] != 0) {
+            record.m_trophyEarned[at] = 1;
+            record.m_trophyAwaitingRoom[at] = 0;
             last = trophy;
         }
     }

@@ -121,11 +121,16 @@ int RankBarFrame(const PlayerRecord& record, int frameCount);  // the bar as a r
 
 // ---- Trophies --------------------------------------------------------------------------------------
 bool TrophyConditionHolds(const PlayerRecord& record, int trophy);  // trophy 0..9
-bool IsTrophyDue(const PlayerRecord& record, int trophy);            // holds, not earned, not shown
+// To be presented: not shown yet, and either holding and not earned, or earned by a result and
+// awaiting the trophy room.
+bool IsTrophyDue(const PlayerRecord& record, int trophy);
 int FirstDueTrophy(const PlayerRecord& record);                      // -1 none
 bool IsTrophyDue(const PlayerRecord& record);
-// The trophy room's award pass: earns every trophy whose condition holds. Returns the last one
-// earned now, -1 none.
+// A result's commit: earns every trophy now due, for the trophy room to take in, so that none is
+// lost to a game that ends before the room (trophies 3 and 5 hold only for a while).
+void EarnDueTrophies(PlayerRecord& record);
+// The trophy room's award pass: earns every trophy whose condition holds and takes in those a
+// result earned. Returns the last one of them, -1 none.
 int AwardTrophies(PlayerRecord& record);
 
 struct MedalCounts {

@@ -57,7 +57,8 @@ CLevelStatistic2* CLevelStatistic2::Create(int gameKind)
 
 CLevelStatistic2::CLevelStatistic2(int gameKind)
     : CResultPopup({kModule, "move_in_statistic_story", true, "bt_ok", "statistic_score",
-                    IsClassicMode(gameKind) ? ETotal::kClassic : ETotal::kStory, IsClassicMode(gameKind) ? 1 : 0}),
+                    IsClassicMode(gameKind) ? ETotal::kClassic : ETotal::kStory, IsClassicMode(gameKind) ? 1 : 0,
+                    true}),
       m_nGameKind(gameKind)
 {
     m_sName = "statisticStory";

@@ -62,7 +62,7 @@ void CNewTrophy::ShowNextTrophy()
     m_nPresented = trophy;
     (void)m_pTrophy->LoadEffect(g_pResource, kModule, ("trophy_" + std::to_string(trophy + 1)).c_str());
     TraceEvent(GetGameTime(), g_pProfileStore->m_nCurrentIndex, L"trophyCollected", std::to_wstring(trophy));
-    player->m_trophyShown[static_cast<std::size_t>(trophy)] = 1;  // earned only in the trophy room
+    player->m_trophyShown[static_cast<std::size_t>(trophy)] = 1;
 }
 
 void CNewTrophy::OnSlideEnded()

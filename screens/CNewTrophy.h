@@ -1,9 +1,10 @@
 // CNewTrophy.h: the popup that presents every trophy now due, one after the other.
 //
-// Each presented trophy is marked as shown, so it is not presented again; it becomes earned only
-// in the trophy room, which OK opens in its award mode once no trophy is left to present. OK
-// takes any mouse button, Enter and Escape as well. The window and its shadow slide in again for
-// every trophy; the trophy itself appears once they stand.
+// Each presented trophy is marked as shown, so it is not presented again; the result that made
+// it due has earned it already, and the trophy room, which OK opens in its award mode once no
+// trophy is left to present, takes it in. OK takes any mouse button, Enter and Escape as well.
+// The window and its shadow slide in again for every trophy; the trophy itself appears once
+// they stand.
 #pragma once
 
 #include "screens/CSlideInPopup.h"

@@ -10,6 +10,7 @@
 #include "framework/TraceEvent.h"
 #include "progress/CHiScoreTable.h"
 #include "progress/CProfileStore.h"
+#include "progress/ProgressRules.h"
 #include "table/CCardTable.h"
 #include "table/CInterface.h"
 #include "table/CRainEffect.h"
@@ -84,6 +85,19 @@ void CResultPopup::OnOk(CFObject*, int)
     m_count.FastForward();
 }
 
+void CResultPopup::OnGameEnd()
+{
+    // Each step ends a batch or runs one phase; the phases are a short table, so this is far
+    // more than the result needs.
+    constexpr int kMostSteps = 200;
+    m_bQuiet = true;  // the window is about to close: nothing to hear
+    m_count.FastForward();
+    for (int step = 0; step < kMostSteps && !m_bCommitted; ++step)
+        m_count.Step(0.0f, *this);
+    CommitResult();
+    CSlideInPopup::OnGameEnd();
+}
+
 void CResultPopup::ShowScore(int displayed)
 {
     SetText(m_setup.scoreText, FormatNumber(displayed, -1));
@@ -102,6 +116,8 @@ void CResultPopup::CountWithSound(int points, float seconds, float loopPitch)
 {
     m_count.Count(points, seconds);
     StopCountSound();
+    if (m_bQuiet)
+        return;
     (void)m_engine.PlaySound(m_hCountSound, false);
     m_hCountChannel = m_engine.PlaySound(m_hCountSound, true, loopPitch);
     if (m_hCountChannel != 0 && CSoundManager::Exists())
@@ -110,12 +126,13 @@ void CResultPopup::CountWithSound(int points, float seconds, float loopPitch)
 
 void CResultPopup::PlayCountSoundOnce()
 {
-    (void)m_engine.PlaySound(m_hCountSound, false);
+    if (!m_bQuiet)
+        (void)m_engine.PlaySound(m_hCountSound, false);
 }
 
 void CResultPopup::PlayMedalSound()
 {
-    if (CSoundManager::Exists())
+    if (CSoundManager::Exists() && !m_bQuiet)
         (void)m_engine.PlaySound(CSoundManager::GetInstance()->m_gameLevelMedal, false);
 }
 
@@ -152,7 +169,9 @@ void CResultPopup::CommitResult()
     if (m_bCommitted)
         return;
     m_bCommitted = true;
-    const PlayerRecord& record = Record();
+    PlayerRecord& record = Record();
+    if (m_setup.earnsTrophies)
+        progress::EarnDueTrophies(record);  // saved with the level that earned them
     // The progress first: a run ended between the two saves may lose the high score, never keep
     // it without the level that earned it.
     if (g_pProfileStore != nullptr)

@@ -8,9 +8,12 @@
 // one per frame, so the totals come out the same; the popup's last phase then waits for OK.
 //
 // The result is committed once, as soon as every batch is in (or when the popup goes, if that
-// comes first): the player's total enters the high-score table and both stores are saved, so a
-// program that ends under the finished result loses nothing. Owns its count sound, its
-// particles and its OK button (through the base); the game screen is not owned.
+// comes first): the trophies it makes due are earned (the new-trophy popup and the trophy room
+// still present them), the player's total enters the high-score table and both stores are
+// saved, so a program that ends under the finished result loses nothing. A game that ends
+// before that first runs the rest of the phases at once, as OK's fast-forward does, so the
+// stores never hold a win cut in half. Owns its count sound, its particles and its OK button
+// (through the base); the game screen is not owned.
 #pragma once
 
 #include "screens/CCountUp.h"
@@ -28,6 +31,7 @@ class CResultPopup : public CSlideInPopup, protected CCountUp::IClient {
 public:
     ~CResultPopup() override;
     void Render() override;
+    void OnGameEnd() override;  // the remaining phases at once, up to the commit
 
     // ---- What tests look at ------------------------------------------------------------------
     const CCountUp& GetCount() const { return m_count; }
@@ -48,6 +52,7 @@ protected:
         const char* scoreText;      // the text variable the running total shows in
         ETotal total;
         int highScoreTable;         // 0 story, 1 classic
+        bool earnsTrophies = false;  // the popup leads on to the new-trophy popup
     };
 
     // The figures are those of the game screen now on top (none in a popup opened without one).
@@ -129,4 +134,5 @@ private:
     float m_fFrameTime = 0.0f;
     bool m_bCommitted = false;
     bool m_bEnded = false;
+    bool m_bQuiet = false;  // the game ends: the phases still to run play no sound
 };

@@ -433,6 +433,7 @@ void CStoryScreen2::RunAnnouncements(PlayerRecord& record)
         const bool yes = CDialogNewLocation::Answer() == 0;
         m_nOfferedLocation = -1;
         CDialogNewLocation::Answer() = -1;
+        record.m_nPendingNewLocation = -1;  // asked once she answers: a game ended meanwhile asks again
         if (yes && offered >= 0 && offered < PlayerRecord::kLocations)
             OnLocationClick(m_locationButtons[static_cast<std::size_t>(offered)].get(), 1);
     }
@@ -442,7 +443,6 @@ void CStoryScreen2::RunAnnouncements(PlayerRecord& record)
             const int pending = record.m_nPendingNewLocation;
             if (OpenWindow(CDialogNewLocation::Create())) {
                 m_nOfferedLocation = pending;
-                record.m_nPendingNewLocation = -1;
                 return;
             }
         }

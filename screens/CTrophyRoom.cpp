@@ -183,9 +183,11 @@ void CTrophyRoom::CreateTrophies()
 void CTrophyRoom::AwardTrophies(PlayerRecord& record)
 {
     const std::array<std::uint8_t, PlayerRecord::kTrophies> before = record.m_trophyEarned;
+    const std::array<std::uint8_t, PlayerRecord::kTrophies> awaiting = record.m_trophyAwaitingRoom;
     m_nLastAwarded = progress::AwardTrophies(record);
     for (int i = 0; i < PlayerRecord::kTrophies; ++i) {
-        if (before[At(i)] != 0 || record.m_trophyEarned[At(i)] == 0)
+        const bool earnedNow = before[At(i)] == 0 && record.m_trophyEarned[At(i)] != 0;
+        if (!earnedNow && awaiting[At(i)] == 0)
             continue;
         m_trophies[At(i)]->PlayCommandSection("down", false);
         m_trophies[At(i)]->SetVisible(true);

@@ -2,8 +2,9 @@
 // trophies (the earned ones, each with a hint on hover, also where it is still missing), the rank
 // emblems up to the player's rank, the medal counts and how much of the game is complete.
 //
-// Opened in award mode after the new-trophy popups, it first earns every trophy whose condition
-// now holds and saves the player at once; the last one earned shows its shine. OK leads back to
+// Opened in award mode after the new-trophy popups, it first takes in the trophies the result
+// earned and earns every other whose condition now holds, and saves the player at once; they are
+// shown arriving, and the last one shows its shine. OK leads back to
 // the story map (or, with return target 1, the classic selection). It owns all its widgets.
 #pragma once
 

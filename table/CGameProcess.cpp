@@ -107,3 +107,9 @@ void CGameProcess::Release()
 {
     delete this;
 }
+
+void CGameProcess::OnGameEnd()
+{
+    m_pInterface->ShowWaitingResult();  // in place of the exit question, if it stands
+    CScreenBase::OnGameEnd();
+}

@@ -19,6 +19,7 @@ public:
     void Update(float dt) override;
     void Render() override;
     void Release() override;
+    void OnGameEnd() override;  // a won level's result comes at once, and settles
 
     CInterface* GetInterface() const { return m_pInterface.get(); }
     int GetLevel() const { return level; }

@@ -108,6 +108,8 @@ public:
     // ---- Frame ------------------------------------------------------------------------------------
     void Update(float dt);
     void Render();
+    // The game ends: a won level whose result waits for the cards' cascade gets it now.
+    void ShowWaitingResult();
 
     // ---- Panel and bonus bar --------------------------------------------------------------------------
     void EnablePanelButtons();

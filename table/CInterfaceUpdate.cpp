@@ -215,9 +215,16 @@ void CInterface::CheckWonLevel()
     helpDesk->CloseBigView();
     if (m_nStatisticsShown != 0 || table->GetRain()->IsRunning())
         return;
-    m_nStatisticsShown = 1;
     if (CSoundManager::Exists())
         CSoundManager::GetInstance()->SetMusicMode(CSoundManager::kMenu, 2.0f);
+    ShowWaitingResult();
+}
+
+void CInterface::ShowWaitingResult()
+{
+    if (table == nullptr || !table->IsWon() || m_nStatisticsShown != 0)
+        return;
+    m_nStatisticsShown = 1;
     game_dialogs::Attach(game_dialogs::MakeStatistics(static_cast<int>(ModeKind(mode))));
 }
 

@@ -101,6 +101,8 @@ protected:
                                          "--screenshot-frame", std::to_string(screenshotFrame > 0 ? menu + screenshotFrame : 0)};
         if (m_bFullRedraw)
             args.push_back("--full-redraw");
+        if (m_frameTime.size() > 0)
+            args.insert(args.end(), {"--dt", m_frameTime});
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -234,6 +236,8 @@ protected:
 
     std::string m_root;
     bool m_bFullRedraw = false;  // runs draw every frame whole, as given
+    // Seconds a frame, where not 1/60: fewer frames for a long run (MenuFrame counts at 1/60).
+    std::string m_frameTime;
 
 private:
     static void Reseed(const char* line, void*)

@@ -408,6 +408,22 @@ TEST(ProgressRules, DueTrophiesComeInOrderAndTheAwardPassEarnsAllThatHold)
     EXPECT_EQ(r.m_trophyShown, (std::array<std::uint8_t, 10>{0, 0, 1, 0, 1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(progress::AwardTrophies(r), -1);  // nothing new
 
+    // A result earns what it made due at once; the trophies are still presented in order, and the
+    // award pass takes them in even where the condition holds no more (a fourth gold came since).
+    PlayerRecord won = StartedPlayer();
+    won.m_nStoryScore = 21000;
+    won.m_nConsecutiveGolds = 3;
+    progress::EarnDueTrophies(won);
+    EXPECT_EQ(won.m_trophyEarned, (std::array<std::uint8_t, 10>{0, 0, 1, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(progress::FirstDueTrophy(won), 2);
+    won.m_trophyShown[2] = 1;
+    EXPECT_EQ(progress::FirstDueTrophy(won), 4);
+    won.m_trophyShown[4] = 1;
+    won.m_nConsecutiveGolds = 4;
+    EXPECT_EQ(progress::AwardTrophies(won), 4);
+    EXPECT_EQ(won.m_trophyAwaitingRoom, (std::array<std::uint8_t, 10>{}));
+    EXPECT_EQ(progress::AwardTrophies(won), -1);
+
     // From below 20000 straight to 51000: trophy 1 holds, trophy 3 does not.
     PlayerRecord jump = StartedPlayer();
     jump.m_nStoryScore = 51000;

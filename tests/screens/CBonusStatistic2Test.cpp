@@ -134,6 +134,19 @@ TEST_F(CBonusStatistic2Test, OkLeadsToTheDueTrophyOrTheStoryMapWithTheResultSave
     ASSERT_NE(trophy, nullptr);
     EXPECT_EQ(trophy->GetPresented(), 0);
 
+    // A game that ends while the goals count: the rest at once, the medal and the total saved.
+    Dismiss();
+    Record().m_bonusLevels[1] = kLevelOpen;
+    WinBonusLevel({1, 1, 0}, -1, kLevelSilver);
+    const int total = Record().m_nStoryScore + 300 + 500;  // the level's points are in already
+    result = OpenResult();
+    ASSERT_TRUE(RunToPhase(*result, 5));
+    ASSERT_TRUE(result->GetCount().IsCounting());
+    g_pScreenManager->EndGame();
+    EXPECT_EQ(SavedRecord().m_bonusLevels[1], kLevelSilver);
+    EXPECT_EQ(SavedRecord().m_nStoryScore, total);
+    EXPECT_EQ(SavedHighScore(0, "TESTER"), total);
+
     Dismiss();
     Record().m_trophyShown.fill(1);
     WinBonusLevel({1, 0, 0}, -1, kLevelBronze);

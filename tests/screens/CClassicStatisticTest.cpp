@@ -60,19 +60,29 @@ TEST_F(CClassicStatisticTest, TheGameAndItsBonusesCountIntoTheClassicTotalAndOkG
     ExpectNoProblems();
 }
 
-TEST_F(CClassicStatisticTest, OkDuringTheFirstCountStillLandsEveryPoint)
+// OK, or a game that ends, during the first count: every point lands, and is saved.
+TEST_F(CClassicStatisticTest, OkOrTheGamesEndDuringTheFirstCountStillLandsEveryPoint)
 {
-    Record().m_nClassicScore = 100;
-    StartGame(1, 1, 0);
-    SetPlay(700, 0, 1, 0);
-    CClassicStatistic* result = OpenResult();
-    ASSERT_TRUE(RunToPhase(*result, 3));
-    ASSERT_TRUE(result->GetCount().IsCounting());
-    PressKey(kVkEscape, 0);  // after half a second Escape is OK as well
-    for (int i = 0; i < 20 && !result->IsEnded(); ++i)
-        Step();
-    EXPECT_TRUE(result->IsEnded());
-    EXPECT_EQ(Record().m_nClassicScore, 100 + 700 + 50);
-    EXPECT_TRUE(Made(EScreenKind::ClassicSelection));
+    for (bool gameEnds : {false, true}) {
+        SCOPED_TRACE(gameEnds ? "the game ends" : "OK");
+        Record().m_nClassicScore = 100;
+        StartGame(1, 1, 0);
+        SetPlay(700, 0, 1, 0);
+        CClassicStatistic* result = OpenResult();
+        ASSERT_TRUE(RunToPhase(*result, 3));
+        ASSERT_TRUE(result->GetCount().IsCounting());
+        if (gameEnds) {
+            g_pScreenManager->EndGame();
+        } else {
+            PressKey(kVkEscape, 0);  // after half a second Escape is OK as well
+            for (int i = 0; i < 20 && !result->IsEnded(); ++i)
+                Step();
+            EXPECT_TRUE(result->IsEnded());
+            EXPECT_TRUE(Made(EScreenKind::ClassicSelection));
+        }
+        EXPECT_EQ(Record().m_nClassicScore, 100 + 700 + 50);
+        EXPECT_EQ(SavedRecord().m_nClassicScore, 100 + 700 + 50);
+        EXPECT_EQ(SavedHighScore(1, "TESTER"), 100 + 700 + 50);
+    }
     ExpectNoProblems();
 }

@@ -131,26 +131,43 @@ TEST_F(CLevelStatistic2Test, HintsEarnTheMedalAndALowerMedalKeepsTheStoredOne)
     ExpectNoProblems();
 }
 
-TEST_F(CLevelStatistic2Test, OkDuringTheCountLandsEveryPointAtOnceWithTheSameTotals)
+// OK fast-forwards the rest; a game that ends (its exit, a stop signal) runs the rest at once as
+// well before the stores save, so they never hold the win cut in half.
+TEST_F(CLevelStatistic2Test, OkOrTheGamesEndDuringTheCountLandsEveryPointAtOnceWithTheSameTotals)
 {
-    Record().m_nStoryScore = 5000;
-    StartGame(1, 0, -1);
-    SetPlay(800, 0, 2, 1);
-    const int maxCombo = Table().Scores().m_nScoreMaxCombo;
-    CLevelStatistic2* result = OpenResult();
-    ASSERT_TRUE(RunToPhase(*result, 3));
-    ASSERT_TRUE(result->GetCount().IsCounting());
-    PressKey(kVkEnter, 0);  // Enter is OK
-    int steps = 0;
-    while (!result->IsEnded() && steps < 40) {
-        Step();
-        ++steps;
+    for (bool gameEnds : {false, true}) {
+        SCOPED_TRACE(gameEnds ? "the game ends" : "OK");
+        Record().m_nStoryScore = 5000;
+        Record().m_storyLevels[1] = kLevelOpen;
+        Record().m_nRankProgress = 0;
+        StartGame(1, 0, -1);
+        SetPlay(800, 0, 2, 1);
+        const int maxCombo = Table().Scores().m_nScoreMaxCombo;
+        CLevelStatistic2* result = OpenResult();
+        ASSERT_TRUE(RunToPhase(*result, 3));
+        ASSERT_TRUE(result->GetCount().IsCounting());
+        if (gameEnds) {
+            g_pScreenManager->EndGame();
+            EXPECT_TRUE(result->IsCommitted());
+            EXPECT_FALSE(result->IsEnded()) << "nothing follows: the game is ending";
+        } else {
+            PressKey(kVkEnter, 0);  // Enter is OK
+            int steps = 0;
+            while (!result->IsEnded() && steps < 40) {
+                Step();
+                ++steps;
+            }
+            EXPECT_TRUE(result->IsEnded());
+            EXPECT_LT(steps, 20) << "one frame a phase";
+        }
+        const int total = 5800 + 2 * 50 + 2 * maxCombo;
+        EXPECT_EQ(Record().m_nStoryScore, total);
+        const PlayerRecord saved = SavedRecord();
+        EXPECT_EQ(saved.m_storyLevels[1], kLevelGold);
+        EXPECT_EQ(saved.m_nRankProgress, 75) << "the rank step: 3 medal points of 4";
+        EXPECT_EQ(saved.m_nStoryScore, total);
+        EXPECT_EQ(SavedHighScore(0, "TESTER"), total);
     }
-    EXPECT_TRUE(result->IsEnded());
-    EXPECT_LT(steps, 20) << "one frame a phase";
-    EXPECT_EQ(Record().m_nStoryScore, 5800 + 2 * 50 + 2 * maxCombo);
-    EXPECT_EQ(Record().m_storyLevels[1], kLevelGold);
-    EXPECT_EQ(SavedHighScore(0, "TESTER"), Record().m_nStoryScore);
     ExpectNoProblems();
 }
 
@@ -203,6 +220,8 @@ TEST_F(CLevelStatistic2Test, TwoTrophiesDueAtOnceArePresentedInTurnThenTheTrophy
     CLevelStatistic2* result = OpenResult();
     ASSERT_TRUE(RunToPhase(*result, 13));
     EXPECT_EQ(Record().m_nRank, 0);
+    // Earned and saved with the result: a game that ends in the popups that follow keeps them.
+    EXPECT_EQ(CProfileStore().m_current.m_trophyEarned, (std::array<std::uint8_t, 10>{0, 0, 1, 0, 1, 0, 0, 0, 0, 0}));
     Tap(*result->GetOkButton());
     CNewTrophy* trophy = Shown<CNewTrophy>();
     ASSERT_NE(trophy, nullptr);
@@ -218,7 +237,7 @@ TEST_F(CLevelStatistic2Test, TwoTrophiesDueAtOnceArePresentedInTurnThenTheTrophy
     EXPECT_TRUE(Made(EScreenKind::TrophyRoom, 1));
     EXPECT_EQ(Record().m_trophyShown[2], 1);
     EXPECT_EQ(Record().m_trophyShown[4], 1);
-    EXPECT_EQ(Record().m_trophyEarned[2], 0) << "earned in the trophy room";
+    EXPECT_EQ(Record().m_trophyAwaitingRoom[2], 1) << "for the trophy room to take in";
     ExpectNoProblems();
 }
 

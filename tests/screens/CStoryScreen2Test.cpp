@@ -251,11 +251,12 @@ TEST_F(CStoryScreen2Test, ANewLocationIsOfferedOnceNoStaysAndYesSailsThere)
         Rest();
         auto* offer = OpenWindow<CDialogNewLocation>();
         ASSERT_NE(offer, nullptr);
-        EXPECT_EQ(Record().m_nPendingNewLocation, -1);
         Frames(60);
         Screenshot("story_new_location");
+        EXPECT_EQ(Record().m_nPendingNewLocation, 1) << "asked only once answered: a game ended now asks again";
         Tap(yes ? *offer->GetYesButton() : *offer->GetNoButton());
         EXPECT_EQ(CDialogNewLocation::Answer(), -1);  // read and put back by the map
+        EXPECT_EQ(Record().m_nPendingNewLocation, -1);
         EXPECT_EQ(m_pMap->IsTransitionRunning(), yes);
         EXPECT_EQ(m_pMap->GetLocation(), yes ? 1 : 0);
         Rest();

@@ -82,18 +82,21 @@ TEST_F(CTrophyRoomTest, TheMapsRoomAwardsNothingAndThePopupsRoomAwardsEveryDueTr
     Record().m_nStoryScore = 25000;   // trophy 3
     Record().m_bGoldenCard = 1;       // trophy 8
     Record().m_trophyEarned[0] = 1;   // trophy 1, earned before
+    Record().m_trophyEarned[8] = Record().m_trophyAwaitingRoom[8] = 1;  // trophy 9, earned by a result
     CTrophyRoom* room = Open(0, -1);
     EXPECT_EQ(Record().m_trophyEarned[2], 0);
     EXPECT_TRUE(room->GetTrophy(0)->IsVisible());
     EXPECT_FALSE(room->GetTrophy(2)->IsVisible());
 
     room = Open(0, 1);
-    EXPECT_EQ(room->GetLastAwarded(), 7);
+    EXPECT_EQ(room->GetLastAwarded(), 8) << "the result's trophy arrives too, though its condition holds no more";
     EXPECT_EQ(Record().m_trophyEarned[2], 1);
     EXPECT_EQ(Record().m_trophyEarned[7], 1);
+    EXPECT_EQ(Record().m_trophyAwaitingRoom[8], 0);
     EXPECT_TRUE(room->GetTrophy(2)->IsVisible());
     EXPECT_TRUE(room->GetTrophy(7)->IsVisible());
-    EXPECT_TRUE(ShowsSection(*room->GetTrophy(7), 1, 8));   // the last one shines
+    EXPECT_TRUE(ShowsSection(*room->GetTrophy(8), 1, 8));   // the last one shines
+    EXPECT_TRUE(ShowsSection(*room->GetTrophy(7), 0, 0));
     EXPECT_TRUE(ShowsSection(*room->GetTrophy(2), 0, 0));
     EXPECT_TRUE(ShowsSection(*room->GetTrophy(0), 0, 0));
     MoveOnto(*room->GetHintArea(4));

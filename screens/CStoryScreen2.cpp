@@ -314,6 +314,7 @@ void CStoryScreen2::UpdateBuilt(float dt, PlayerRecord& record)
     m_pBackGroup->Update(dt);
     m_pFrontGroup->Update(dt);
     if (m_bTransitionRunning) {
+        WatchPlayClick();
         if (!m_pMap->IsPlaying())
             EndTransition();
         else
@@ -359,8 +360,9 @@ void CStoryScreen2::SpeedUpOnClick()
     m_fIntroTimer /= kClickSpeed;
 }
 
-// The panel takes no input during the intro, but a click on Play means play: it is watched here
-// (a press and a release on the button) and played once the panel takes input.
+// The panel takes no input while the map comes in and during the intro, but a click on Play means
+// play: it is watched here (a press and a release on the button) and played once the panel takes
+// input.
 void CStoryScreen2::WatchPlayClick()
 {
     const CFMouse* mouse = CFMouse::GetInstance();

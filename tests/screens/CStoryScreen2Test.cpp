@@ -325,6 +325,14 @@ TEST_F(CStoryScreen2Test, BonusAndHardcoreSlotsStartTheirLevelsAndTheButtonsLead
     EXPECT_EQ(game->GetLevel(), 0);
     EXPECT_EQ(game->GetMode(), 2);
 
+    Open();  // Play clicked while the map still comes in: it hurries the map, then plays
+    ASSERT_TRUE(m_pMap->IsTransitionRunning());
+    Tap(*m_pMap->GetPlayButton());
+    Rest(false);
+    game = GameStarted();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetMode(), 0);
+
     Open();
     Rest();
     Tap(*m_pMap->GetBackButton());

@@ -3,6 +3,7 @@
 #include "feedback/WideText.h"
 #include "platform/http/ModulePath.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,10 @@ void SystemReport::Start()
     AppendAscii("------------------------\r\nMicrosoft .NET Framework\n------------------------\r\n\r\n");
     AppendAscii("DXDIAG RUN\r\n" + rule + "\r\n\r\n");
 
+    if (!CChildProcess::MayRun(m_helperPath, "no machine report is sent")) {
+        AppendAscii(HresultLine("CreateProcess", EACCES));
+        return;
+    }
     if (!m_file.Create("nimbra-report-")) {
         AppendAscii(HresultLine("CreateProcess", m_file.Error()));
         return;

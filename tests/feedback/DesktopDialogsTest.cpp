@@ -18,7 +18,9 @@
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
 #include "feedback/WideText.h"
+#include "platform/ChildProcess.h"
 #include "support/HostChildSignal.h"
+#include "support/LoadAllowance.h"
 
 namespace {
 
@@ -27,9 +29,9 @@ constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSig
 // Puts a fake zenity first in PATH and a display in the environment for the test's lifetime.
 class FakeDesktop {
 public:
-    // answer: what the script prints; code: its exit code; a "--progress" window reads its input to a file
-    // and ends with exit code 1 (the Cancel button) once a line holds "stop".
-    FakeDesktop(const std::string& answer, int code)
+    // answer: what the script prints; then: a shell line it runs next; code: its exit code; a "--progress"
+    // window reads its input to a file and ends with exit code 1 (the Cancel button) once a line holds "stop".
+    FakeDesktop(const std::string& answer, int code, const std::string& then = "true")
     {
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$@\" >> '" + m_folder.File("args") + "'\n"
@@ -38,7 +40,7 @@ public:
                                    "    printf '%s\\n' \"$line\" >> '" + m_folder.File("input") + "';\n"
                                    "    case \"$line\" in *stop*) exit 1;; esac; done; exit 0;;\n"
                                    "esac\n"
-                                   "printf '%s\\n' '" + answer + "'\n"
+                                   "printf '%s\\n' '" + answer + "'\n" + then + "\n"
                                    "exit " + std::to_string(code) + "\n";
         const std::string path = m_folder.Write("zenity", script);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -91,31 +93,43 @@ std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
 
 }  // namespace
 
+// Her answer is kept once it is read whole, also where the dialog's keeper is then killed with the
+// window still up (which goes, rather than hold the call for its minute) or stopped (whose word is
+// waited for no longer than its bound).
 TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
 {
     struct Case {
         std::string printed;
         int code;
         std::int32_t answer;
+        std::string then = "true";
     };
     const Case cases[] = {
         {Utf8(DialogTexts::kConsentYes), 0, 206},
         {Utf8(DialogTexts::kConsentNo), 0, 207},
         {"", 1, 0},
+        {Utf8(DialogTexts::kConsentYes), 0, 206, "sleep 0.3; kill -9 $PPID; exec sleep 60"},  // the keeper set up by then
+        {Utf8(DialogTexts::kConsentNo), 0, 207, "sleep 0.3; kill -STOP $PPID"},
     };
+    const std::string keeper = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NimbraKeeper").string();
     for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed + "; " + c.then);
+        const bool stops = c.then.find("STOP") != std::string::npos;  // the keeper's bound, short
+        CChildProcess::UseKeeper(keeper, CChildProcess::kKeeperReportWait, stops ? std::chrono::milliseconds(200) : CChildProcess::kKeeperConfirmWait);
         const CHostChildSignal hostSignal(host);
-        FakeDesktop desktop(c.printed, c.code);
+        FakeDesktop desktop(c.printed, c.code, c.then);
         ASSERT_TRUE(DesktopDialogs::Available());
         DesktopDialogs dialogs;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(std::chrono::milliseconds(3000)));
         const std::string args = desktop.Args();
         EXPECT_NE(args.find("--radiolist"), std::string::npos);
         EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain, wrapped
         EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
         EXPECT_LE(LongestLine(args), 80);  // an 800-pixel window
     }
+    CChildProcess::UseKeeper(keeper);
 }
 
 TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)

@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildKeeper.h"
+#include "platform/TellOnce.h"
 #include "platform/files/HostFiles.h"
 
 #include <algorithm>
@@ -169,16 +170,6 @@ KeeperChoice ChosenKeeper()
     if (g_lostKeepers.count(keeper.path) != 0)
         keeper.path.clear();
     return keeper;
-}
-
-// The library keeps no log file: what it has to say goes to the host's stderr, each line once.
-void TellOnce(const std::string& line)
-{
-    static std::mutex s_lock;
-    static std::set<std::string> s_told;
-    const std::lock_guard<std::mutex> hold(s_lock);
-    if (s_told.insert(line).second)
-        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void LoseKeeper(const std::string& keeper, const std::string& what)

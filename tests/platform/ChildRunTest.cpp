@@ -417,7 +417,8 @@ TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheP
         std::ofstream(keeper) << "#!/bin/sh\necho $$ > \"$0.ran\"\n" << c.script << "\n";
         ASSERT_EQ(std::system(("cd " + folder + " && chmod 755 k && " + c.make).c_str()), 0);
         const CHostChildSignal hostSignal(host);
-        CChildProcess::UseKeeper(keeper, milliseconds(300));
+        const bool silent = std::string(c.said == nullptr ? "" : c.said).find("no report") != std::string::npos;
+        CChildProcess::UseKeeper(keeper, silent ? milliseconds(300) : CChildProcess::kKeeperReportWait);
         ::testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         for (int time = 0; time < 2; ++time) {  // the second time, a keeper counted missing is not tried

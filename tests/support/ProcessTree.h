@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +23,14 @@ struct ProcessFacts {
 // False when the process is gone (reaped, or never was).
 inline bool ReadProcessFacts(pid_t pid, ProcessFacts& out)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read with stdio: a stream throws when the process goes while it reads (ESRCH).
+    char buffer[4096];
+    std::size_t size = 0;
+    if (std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        size = std::fread(buffer, 1, sizeof buffer, file);
+        std::fclose(file);
+    }
+    const std::string text(buffer, size);
     const std::size_t open = text.find('('), close = text.rfind(')');  // the name may hold either
     int parent = 0;
     long pages = 0;

@@ -65,16 +65,13 @@ void SystemReport::Start()
     AppendAscii("------------------------\r\nMicrosoft .NET Framework\n------------------------\r\n\r\n");
     AppendAscii("DXDIAG RUN\r\n" + rule + "\r\n\r\n");
 
-    if (!CChildProcess::MayRun(m_helperPath, "no machine report is sent")) {
-        AppendAscii(HresultLine("CreateProcess", EACCES));
-        return;
-    }
     if (!m_file.Create("nimbra-report-")) {
         AppendAscii(HresultLine("CreateProcess", m_file.Error()));
         return;
     }
-    if (!m_process.Start(m_helperPath, {m_file.Path()})) {
-        AppendAscii(HresultLine("CreateProcess", m_process.StartError()));
+    const bool mayRun = CChildProcess::MayRun(m_helperPath, "no machine report is sent");
+    if (!mayRun || !m_process.Start(m_helperPath, {m_file.Path()})) {
+        AppendAscii(HresultLine("CreateProcess", mayRun ? m_process.StartError() : EACCES));
         m_file.Remove();
         return;
     }

@@ -18,9 +18,7 @@
 #include "FeedbackTestFolder.h"
 #include "feedback/DialogTexts.h"
 #include "feedback/WideText.h"
-#include "platform/ChildProcess.h"
 #include "support/HostChildSignal.h"
-#include "support/LoadAllowance.h"
 
 namespace {
 
@@ -93,10 +91,37 @@ std::vector<std::pair<EHostChildSignal, Case>> Pairs(const Case (&cases)[N])
 
 }  // namespace
 
-// Her answer is kept once it is read whole, also where the dialog's keeper is then killed with the
-// window still up (which goes, rather than hold the call for its minute) or stopped (whose word is
-// waited for no longer than its bound).
 TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
+{
+    struct Case {
+        std::string printed;
+        int code;
+        std::int32_t answer;
+    };
+    const Case cases[] = {
+        {Utf8(DialogTexts::kConsentYes), 0, 206},
+        {Utf8(DialogTexts::kConsentNo), 0, 207},
+        {"", 1, 0},
+    };
+    for (const auto& [host, c] : Pairs(cases)) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        const CHostChildSignal hostSignal(host);
+        FakeDesktop desktop(c.printed, c.code);
+        ASSERT_TRUE(DesktopDialogs::Available());
+        DesktopDialogs dialogs;
+        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
+        const std::string args = desktop.Args();
+        EXPECT_NE(args.find("--radiolist"), std::string::npos);
+        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain, wrapped
+        EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
+        EXPECT_LE(LongestLine(args), 80);  // an 800-pixel window
+    }
+}
+
+// An answer read whole is kept, also where the dialog's keeper is then killed with the window still
+// up (which goes, rather than hold the call for its minute) or stopped (whose word is waited for no
+// longer than its bound).
+TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
 {
     struct Case {
         std::string printed;
@@ -105,52 +130,23 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
         std::string then = "true";
     };
     const Case cases[] = {
-        {Utf8(DialogTexts::kConsentYes), 0, 206},
-        {Utf8(DialogTexts::kConsentNo), 0, 207},
-        {"", 1, 0},
-        {Utf8(DialogTexts::kConsentYes), 0, 206, "sleep 0.3; kill -9 $PPID; exec sleep 60"},  // the keeper set up by then
-        {Utf8(DialogTexts::kConsentNo), 0, 207, "sleep 0.3; kill -STOP $PPID"},
-    };
-    const std::string keeper = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NimbraKeeper").string();
-    for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed + "; " + c.then);
-        const bool stops = c.then.find("STOP") != std::string::npos;  // the keeper's bound, short
-        CChildProcess::UseKeeper(keeper, CChildProcess::kKeeperReportWait, stops ? std::chrono::milliseconds(200) : CChildProcess::kKeeperConfirmWait);
-        const CHostChildSignal hostSignal(host);
-        FakeDesktop desktop(c.printed, c.code, c.then);
-        ASSERT_TRUE(DesktopDialogs::Available());
-        DesktopDialogs dialogs;
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(dialogs.AskConsent(u"Help Improve A & B " + std::u16string(100, u'W'), 206), c.answer);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(std::chrono::milliseconds(3000)));
-        const std::string args = desktop.Args();
-        EXPECT_NE(args.find("--radiolist"), std::string::npos);
-        EXPECT_NE(args.find("<b>Help Improve A &amp; B\nWWW"), std::string::npos);  // markup made plain, wrapped
-        EXPECT_NE(args.find("TRUE\n" + Utf8(DialogTexts::kConsentYes)), std::string::npos);
-        EXPECT_LE(LongestLine(args), 80);  // an 800-pixel window
-    }
-    CChildProcess::UseKeeper(keeper);
-}
-
-TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
-{
-    struct Case {
-        std::string printed;
-        int code;
-        std::int32_t answer;
-    };
-    const Case cases[] = {
         {Utf8(DialogTexts::kCancelSession), 0, 206},
         {Utf8(DialogTexts::kCancelOptOut), 0, 208},
         {Utf8(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
+        {Utf8(DialogTexts::kCancelOptOut), 0, 208, "sleep 0.3; kill -9 $PPID; exec sleep 60"},  // the keeper set up by then
+        {Utf8(DialogTexts::kCancelSession), 0, 206, "sleep 0.3; kill -STOP $PPID"},
     };
     for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed + "; " + c.then);
+        if (c.then.find("STOP") != std::string::npos && host != EHostChildSignal::kDefault)
+            continue;  // its 2 s once: the end is seen through a pidfd whatever the host does
         const CHostChildSignal hostSignal(host);
-        FakeDesktop desktop(c.printed, c.code);
+        FakeDesktop desktop(c.printed, c.code, c.then);
         DesktopDialogs dialogs;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_LE(LongestLine(desktop.Args()), 80);
     }
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,13 @@ struct ProcessFacts {
 // False when the process is gone (reaped, or never was).
 inline bool ReadProcessFacts(pid_t pid, ProcessFacts& out)
 {
-    // Read with stdio: a stream throws when the process goes while it reads (ESRCH).
-    char buffer[4096];
-    std::size_t size = 0;
+    // Read with the C library: a stream throws when the process ends while it is read (ESRCH).
+    char buffer[1024] = {};
     if (std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
-        size = std::fread(buffer, 1, sizeof buffer, file);
+        (void)!std::fread(buffer, 1, sizeof buffer - 1, file);
         std::fclose(file);
     }
-    const std::string text(buffer, size);
+    const std::string text(buffer);
     const std::size_t open = text.find('('), close = text.rfind(')');  // the name may hold either
     int parent = 0;
     long pages = 0;

@@ -1,12 +1,10 @@
 #include "feedback/RegistryStore.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 #include <sstream>
 
 #include "feedback/WideText.h"
+#include "platform/TellOnce.h"
 #include "platform/bytes/CByteReader.h"
 #include "platform/bytes/CByteWriter.h"
 #include "platform/feedback_sys/FeedbackFileLock.h"
@@ -171,23 +169,13 @@ std::string FormatValue(const RegistryStore::Value& value)
     return out;
 }
 
-// The library has no log file: a refusal is said on the host's standard error, once per process.
-void Tell(const std::string& line)
-{
-    static std::mutex s_lock;
-    static std::set<std::string> s_told;
-    const std::lock_guard<std::mutex> hold(s_lock);
-    if (s_told.insert(line).second)
-        std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 // What the lock refused: its folder, or (where a change needs it) the lock file.
 void TellRefused(const FeedbackFileLock& lock, bool lockNeeded)
 {
     if (lock.Refused().empty() || (lock.FolderOpen() && !lockNeeded))
         return;
     const std::string why = lock.Why().Text();
-    Tell(lock.FolderOpen()
+    TellOnce(lock.FolderOpen()
              ? "[W] NimbraClient: File " + lock.Refused() + ": " + why + "; the settings are not changed"
              : "[W] NimbraClient: Folder " + lock.Refused() + ": " + why +
                    "; no settings are read from it or written to it");
@@ -288,7 +276,7 @@ bool RegistryStore::Load(const FeedbackFileLock& lock, Keys& keys) const
     case host_files::ERead::kTooLarge:
         break;
     }
-    Tell("[W] NimbraClient: File " + m_path + ": " + why.Text() + "; it is not read, and nothing is written over it");
+    TellOnce("[W] NimbraClient: File " + m_path + ": " + why.Text() + "; it is not read, and nothing is written over it");
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "feedback/WideText.h"
 #include "platform/http/ModulePath.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -73,8 +74,9 @@ void SystemReport::Start()
         AppendAscii(HresultLine("CreateProcess", m_file.Error()));
         return;
     }
-    if (!m_process.Start(m_helperPath, {m_file.Path()})) {
-        AppendAscii(HresultLine("CreateProcess", m_process.StartError()));
+    const bool mayRun = CChildProcess::MayRun(m_helperPath, "no machine report is sent");
+    if (!mayRun || !m_process.Start(m_helperPath, {m_file.Path()})) {
+        AppendAscii(HresultLine("CreateProcess", mayRun ? m_process.StartError() : EACCES));
         m_file.Remove();
         return;
     }

@@ -18,6 +18,8 @@ extern char** environ;
 
 namespace child_keeper {
 
+static_assert(kRefused == EINVAL, "what keepers of every protocol answer to a request they do not know");
+
 namespace {
 
 // Where the host's pidfd is missing, or its kernel tells the end of the host's first thread for the
@@ -298,7 +300,7 @@ int KeeperMain(int argc, char** argv)
     const bool known = argc >= 6 && std::strcmp(argv[1], kProtocol) == 0 && (argv[3][0] == 'p' || argv[3][0] == 'f') &&
                        (argv[4][0] == 'n' || argv[4][0] == 'i' || argv[4][0] == 'o');
     if (!known) {
-        Tell(kChannel, Report{kNotStarted, EINVAL});
+        Tell(kChannel, Report{kNotStarted, kRefused});
         return 127;
     }
     const pid_t host = static_cast<pid_t>(std::atol(argv[2]));

@@ -34,6 +34,10 @@ constexpr int kChannel = 3;
 
 // What the keeper tells the host, one message each.
 enum EReport : std::int32_t { kStarted = 1, kNotStarted, kProgramEnded };
+// kNotStarted's value from a keeper that refuses the request (every keeper of another protocol has
+// answered so): the host keeps the program as without a keeper. A program that can't start for
+// EINVAL reads the same, and then fails as well in the copy of the host that keeps it.
+constexpr std::int32_t kRefused = 22;  // EINVAL
 struct Report {
     std::int32_t what;
     std::int32_t value;  // kStarted: the program's pid, its pidfd sent next; kNotStarted: the

@@ -1,17 +1,21 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildKeeper.h"
+#include "platform/TellOnce.h"
+#include "platform/files/HostFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -28,6 +32,7 @@ constexpr int kHandOverMs = 10000;
 // A keeper that is let go ends at once; one not ended by then is left to whoever reaps this
 // process's children, rather than hold the caller.
 constexpr int kKeeperEndMs = 2000;
+constexpr const char* kWithoutKeeper = "a copy of the host keeps each program the library starts";
 
 void SignalThrough(int pidfd, int sig)
 {
@@ -75,10 +80,10 @@ ssize_t ReceiveMessage(int socket, void* data, std::size_t size, int& fd)
     return n;
 }
 
-// The descriptor the child sent, or -1 (it sent none, or ended first).
-int ReceiveDescriptor(int socket)
+// The descriptor the child sent within `ms`, or -1 (it sent none, or ended first).
+int ReceiveDescriptor(int socket, int ms)
 {
-    if (!PollIn(socket, kHandOverMs))
+    if (!PollIn(socket, ms))
         return -1;
     char byte = 0;
     int fd = -1;
@@ -143,19 +148,57 @@ std::string KeeperBesideThisCode()
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1) + child_keeper::kProgramName;
 }
 
-std::mutex g_keeperLock;
-bool g_bKeeperChosen = false;
-std::string g_keeperChosen;
+struct KeeperChoice {
+    bool chosen = false;
+    std::string path;
+    std::chrono::milliseconds reportWait = CChildProcess::kKeeperReportWait;
+    std::chrono::milliseconds confirmWait = CChildProcess::kKeeperConfirmWait;
+};
 
-std::string KeeperPath()
+std::mutex g_keeperLock;
+KeeperChoice g_keeper;
+std::set<std::string> g_lostKeepers;  // refused, ended or silent at a start: missing from then on
+
+// The keeper to use now: empty when there is none, or it was lost.
+KeeperChoice ChosenKeeper()
+{
+    static const std::string beside = KeeperBesideThisCode();
+    const std::lock_guard<std::mutex> hold(g_keeperLock);
+    KeeperChoice keeper = g_keeper;
+    if (!keeper.chosen)
+        keeper.path = beside;
+    if (g_lostKeepers.count(keeper.path) != 0)
+        keeper.path.clear();
+    return keeper;
+}
+
+void LoseKeeper(const std::string& keeper, const std::string& what)
 {
     {
         const std::lock_guard<std::mutex> hold(g_keeperLock);
-        if (g_bKeeperChosen)
-            return g_keeperChosen;
+        g_lostKeepers.insert(keeper);
     }
-    static const std::string beside = KeeperBesideThisCode();
-    return beside;
+    TellOnce("[W] NimbraClient: Keeper " + keeper + " " + what + "; " + kWithoutKeeper);
+}
+
+int MsUntil(std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// A pidfd of the keeper just started, for one that sends none (a program that is no keeper, say). It
+// is kept only where it names a child of this process: the keeper, unless in this instant it ended,
+// the host's handler reaped it and another child of ours took its pid.
+int PidfdOfChild(pid_t pid)
+{
+    const int fd = child_keeper::OpenPidfd(pid);
+    siginfo_t info{};
+    if (fd >= 0 && syscall(SYS_waitid, kPidfdIdType, fd, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void CloseIfOpen(int& fd)
@@ -187,11 +230,22 @@ CChildProcess::~CChildProcess()
     CloseIfOpen(m_nProgramFd);
 }
 
-void CChildProcess::UseKeeper(const std::string& path)
+void CChildProcess::UseKeeper(const std::string& path, std::chrono::milliseconds reportWait,
+                              std::chrono::milliseconds confirmWait)
 {
     const std::lock_guard<std::mutex> hold(g_keeperLock);
-    g_bKeeperChosen = true;
-    g_keeperChosen = path;
+    g_keeper = KeeperChoice{true, path, reportWait, confirmWait};
+    g_lostKeepers.clear();
+}
+
+bool CChildProcess::MayRun(const std::string& path, const char* otherwise)
+{
+    host_files::FileReason why;
+    const host_files::ETrust trust = host_files::CheckTrustedProgram(path, &why);
+    if (trust == host_files::ETrust::kTrusted || trust == host_files::ETrust::kMissing)
+        return true;
+    TellOnce("[W] NimbraClient: File " + path + ": " + why.Text() + "; it is not run, and " + otherwise);
+    return false;
 }
 
 bool CChildProcess::Copied() const
@@ -222,7 +276,7 @@ bool CChildProcess::ForkChild(int& channel)
     const int forkError = errno;
     close(sockets[1]);   // before the wait: the child's end of the pair is then the only one
     if (m_pid > 0) {
-        m_pidfd = ReceiveDescriptor(sockets[0]);
+        m_pidfd = ReceiveDescriptor(sockets[0], kHandOverMs);
         channel = sockets[0];
     } else {
         close(sockets[0]);
@@ -249,19 +303,25 @@ bool CChildProcess::Start(const std::string& program, const std::vector<std::str
     }
     m_nStatus = -1;
     m_nStartError = 0;
-    const std::string keeper = KeeperPath();
-    const EStart started = keeper.empty() ? EStart::kNoKeeper : StartThroughKeeper(keeper, program, args, pipe);
+    const KeeperChoice keeper = ChosenKeeper();
+    m_nConfirmMs = static_cast<int>(keeper.confirmWait.count());
+    m_unconfirmed = {};
+    const EStart started = keeper.path.empty() || !MayRun(keeper.path, kWithoutKeeper)
+                               ? EStart::kNoKeeper
+                               : StartThroughKeeper(keeper.path, keeper.reportWait, program, args, pipe);
     if (started != EStart::kNoKeeper)
         return started == EStart::kStarted;
     m_nStartError = 0;
-    return StartInCopy(program, args, pipe);
+    return StartInCopy(keeper.reportWait, program, args, pipe);
 }
 
 // The keeper program is started with posix_spawn, which copies nothing of this process: it gets its
 // end of the channel, this process's standard descriptors and nothing else, and makes the pipe
-// itself. kNoKeeper when it could not be started (missing, say): a copy of this process keeps then.
-CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keeper, const std::string& program,
-                                                        const std::vector<std::string>& args, EPipe pipe)
+// itself. kNoKeeper when it could not be started (missing, say) or did not start the program as a
+// keeper does: a copy of this process keeps then.
+CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keeper, std::chrono::milliseconds reportWait,
+                                                        const std::string& program, const std::vector<std::string>& args,
+                                                        EPipe pipe)
 {
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -293,24 +353,41 @@ CChildProcess::EStart CChildProcess::StartThroughKeeper(const std::string& keepe
     }
     m_pid = pid;
     m_nChannel = sockets[0];
-    m_pidfd = ReceiveDescriptor(m_nChannel);
+    int ownPidfd = PidfdOfChild(pid);
+    const auto by = std::chrono::steady_clock::now() + reportWait;
+    m_pidfd = ReceiveDescriptor(m_nChannel, MsUntil(by));
+    if (m_pidfd < 0)
+        std::swap(m_pidfd, ownPidfd);
+    CloseIfOpen(ownPidfd);
     Report report{};
     int handedOver = -1;
-    const int told = ReadReport(m_nChannel, report, -1, &handedOver);
+    const int told = ReadReport(m_nChannel, report, MsUntil(by), &handedOver);
     if (told == 1 && report.what == child_keeper::kStarted && (pipe == EPipe::kNone || handedOver >= 0)) {
         m_nPipe = handedOver;
         TakeProgram(report);
         return EStart::kStarted;
     }
     CloseIfOpen(handedOver);
-    m_nStartError = told == 1 && report.what == child_keeper::kNotStarted ? report.value : ECHILD;
+    const bool refused = told == 1 && report.what == child_keeper::kNotStarted && report.value == child_keeper::kRefused;
+    if (told == 1 && !refused && (report.what == child_keeper::kStarted || report.what == child_keeper::kNotStarted)) {
+        m_nStartError = report.what == child_keeper::kNotStarted ? report.value : ECHILD;
+        Release();
+        return EStart::kNotStarted;
+    }
+    // A keeper of another version refuses; a program that is no keeper ends or says nothing. It goes
+    // with whatever it started, and the programs are kept as where it is missing.
+    char silent[64];
+    std::snprintf(silent, sizeof silent, "gave no report within %g s and was ended", static_cast<double>(reportWait.count()) / 1000);
+    LoseKeeper(keeper, told == 0 ? silent : refused ? "refused to keep a program (another version?)" : "ended without a report");
+    EndKeeper();
     Release();
-    return EStart::kNotStarted;
+    return EStart::kNoKeeper;
 }
 
 // Without the keeper program: a copy of this process keeps the program, and this process makes the
 // pipe. Everything the copy needs is made before the fork.
-bool CChildProcess::StartInCopy(const std::string& program, const std::vector<std::string>& args, EPipe pipe)
+bool CChildProcess::StartInCopy(std::chrono::milliseconds reportWait, const std::string& program,
+                                const std::vector<std::string>& args, EPipe pipe)
 {
     child_keeper::CSpawnPlan plan(program, args, program.find('/') == std::string::npos);
     plan.UseEnvironment(m_environment);
@@ -339,11 +416,13 @@ bool CChildProcess::StartInCopy(const std::string& program, const std::vector<st
     m_nPipe = ends[1 - theirs];
     m_nChannel = channel;
     Report report{};
-    const int told = made ? ReadReport(m_nChannel, report, -1) : 0;
+    const int told = made ? ReadReport(m_nChannel, report, static_cast<int>(reportWait.count())) : 0;
     if (told == 1 && report.what == child_keeper::kStarted) {
         TakeProgram(report);
         return true;
     }
+    if (made && told == 0)
+        EndKeeper();   // stopped, say: it goes rather than hold the caller
     m_nStartError = !made ? forkError : told == 1 && report.what == child_keeper::kNotStarted ? report.value : ECHILD;
     ClosePipe();
     Release();
@@ -355,7 +434,7 @@ bool CChildProcess::StartInCopy(const std::string& program, const std::vector<st
 void CChildProcess::TakeProgram(const Report& started)
 {
     m_programPid = started.value;
-    m_nProgramFd = ReceiveDescriptor(m_nChannel);
+    m_nProgramFd = ReceiveDescriptor(m_nChannel, kHandOverMs);
 }
 
 // The keeper went without telling of the program's end (killed, say): the program and its group
@@ -367,6 +446,36 @@ void CChildProcess::EndProgramLeftByKeeper()
         return;
     kill(-m_programPid, SIGKILL);
     SignalThrough(m_nProgramFd, SIGKILL);
+}
+
+// Ends the keeper and its group (whatever it started there), where its pid is known to be its own:
+// its pidfd shows it alive, or SIGCHLD at its default keeps it until it is reaped here.
+void CChildProcess::EndKeeper()
+{
+    if (m_pidfd >= 0 && !PollIn(m_pidfd, 0)) {
+        kill(-m_pid, SIGKILL);
+        SignalThrough(m_pidfd, SIGKILL);
+    } else if (m_pidfd < 0 && m_bPinned && !m_bReaped) {
+        kill(-m_pid, SIGKILL);
+        kill(m_pid, SIGKILL);
+    }
+}
+
+// The program has ended, as its pidfd shows, and its keeper has not told so within its bound
+// (stopped, say): the keeper is ended, and how the program ended is not known.
+bool CChildProcess::EndUnconfirmed()
+{
+    if (m_nProgramFd < 0 || !PollIn(m_nProgramFd, 0))
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_unconfirmed == std::chrono::steady_clock::time_point{})
+        m_unconfirmed = now;
+    if (now - m_unconfirmed < std::chrono::milliseconds(m_nConfirmMs))
+        return false;
+    EndKeeper();
+    m_nStatus = -1;
+    Release();
+    return true;
 }
 
 void CChildProcess::ClosePipe()
@@ -422,7 +531,7 @@ bool CChildProcess::Ended()
         while ((told = ReadReport(m_nChannel, report, 0)) > 0 && report.what != child_keeper::kProgramEnded) {
         }
         if (told == 0)
-            return false;
+            return EndUnconfirmed();
         if (told < 0)
             EndProgramLeftByKeeper();
         m_nStatus = told > 0 ? report.value : -1;
@@ -433,6 +542,25 @@ bool CChildProcess::Ended()
         return PollIn(m_pidfd, 0);
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid;
+}
+
+ssize_t CChildProcess::ReadPipe(void* buffer, std::size_t size)
+{
+    while (m_nPipe >= 0) {
+        pollfd ends[] = {{m_nPipe, POLLIN, 0}, {m_nChannel, POLLIN, 0}};
+        const nfds_t watched = m_nChannel >= 0 && !Copied() ? 2 : 1;
+        if (poll(ends, watched, -1) < 0 && errno != EINTR)
+            return -1;
+        if (ends[0].revents != 0) {
+            ssize_t n = 0;
+            while ((n = read(m_nPipe, buffer, size)) < 0 && errno == EINTR) {
+            }
+            return n;
+        }
+        if (watched == 2 && ends[1].revents != 0)
+            (void)Ended();   // the keeper's word, or its going: then the program goes and the pipe ends
+    }
+    return -1;
 }
 
 bool CChildProcess::Running()
@@ -492,12 +620,30 @@ bool CChildProcess::Kill()
         const char request = child_keeper::kKill;
         while (send(m_nChannel, &request, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
         }
-    } else if (!Signal(SIGKILL)) {
+        // Without the program's pidfd only its keeper may end it: it is waited for as long as it takes.
+        const auto confirmed = m_nProgramFd < 0 ? std::chrono::steady_clock::time_point::max()
+                                                : std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nConfirmMs);
+        if (WaitForEnd(confirmed) != EWait::kEnded)
+            EndUnconfirmedKill();
+        return true;
+    }
+    if (!Signal(SIGKILL)) {
         m_bReaped = true;   // the host's to reap
         return false;
     }
     (void)WaitForEnd(std::chrono::steady_clock::time_point::max());
     return true;
+}
+
+// The keeper did not confirm the kill in time (stopped, say): the program and its group are ended
+// through the program's pidfd, and are gone before the keeper is ended and let go.
+void CChildProcess::EndUnconfirmedKill()
+{
+    EndProgramLeftByKeeper();
+    (void)PollIn(m_nProgramFd, m_nConfirmMs);
+    EndKeeper();
+    m_nStatus = -1;
+    Release();
 }
 
 bool CChildProcess::Reap(std::chrono::microseconds& cpu, int& signal)

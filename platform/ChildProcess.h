@@ -26,6 +26,13 @@
 // program with it: the keeper kills the program's group and ends itself within a second. A keeper
 // killed itself leaves the program to this process, which ends it and its group when it hears.
 //
+// The keeper is trusted and bounded like code of this program's own: it is run only where no one but
+// this user or root could have written it or put it there (host_files::CheckTrustedProgram), and one
+// that refuses (another version of it), ends without a word or gives no first report in time is
+// ended with its group and counted as missing from then on, each said in one line on stderr. Its
+// word that a program ended, or was killed, has a bound too: a keeper that stops (SIGSTOP) past it
+// is ended, and the program with it, through their pidfds.
+//
 // This process shuts the socket down when it lets go of a keeper, so that a copy of this process made
 // by fork (a host's worker, or work tried in a child: ChildRun.h) holds no wait: a wait, Kill and the
 // destructor come back by their deadline whatever copies live on. In such a copy the object is not
@@ -72,6 +79,11 @@ public:
     int Pipe() const { return m_nPipe; }
     void ClosePipe();
 
+    // Reads what the program writes to its pipe (EPipe::kFromOutput): the count, 0 at its end, -1
+    // on an error. Its keeper is watched meanwhile: one that goes without telling of the program's
+    // end has the program ended (as Running does), so the read comes to the end of the output.
+    ssize_t ReadPipe(void* buffer, std::size_t size);
+
     // Started, and not known to have ended.
     bool Running();
     // Waits for the child's end until the deadline or until `cancelled` (asked every few
@@ -91,20 +103,32 @@ public:
     // keeper ends and is reaped here (within a moment), so no zombie of it is left to the host.
     void Detach();
 
-    // The keeper program used from now on, for tests and hosts that ship it elsewhere; empty: a copy
-    // of this process keeps each program. Before this is called: NimbraKeeper beside this code.
-    static void UseKeeper(const std::string& path);
+    // How long a keeper has for its first report, and to confirm a program's end it sees.
+    static constexpr std::chrono::milliseconds kKeeperReportWait{10000}, kKeeperConfirmWait{2000};
+    // The keeper program used from now on, for tests and hosts that ship it elsewhere, with its
+    // bounds; empty: a copy of this process keeps each program. Before this is called:
+    // NimbraKeeper beside this code.
+    static void UseKeeper(const std::string& path, std::chrono::milliseconds reportWait = kKeeperReportWait,
+                          std::chrono::milliseconds confirmWait = kKeeperConfirmWait);
+    // Whether the program at `path` (the keeper, the library's report helper) may be run: false,
+    // with one "[W] NimbraClient:" line on stderr ending in `otherwise`, where something stands
+    // there that someone else could have written or put there. Nothing there: true (the start says so).
+    static bool MayRun(const std::string& path, const char* otherwise);
 
 private:
     enum class EStart { kStarted, kNotStarted, kNoKeeper };
-    EStart StartThroughKeeper(const std::string& keeper, const std::string& program, const std::vector<std::string>& args,
-                              EPipe pipe);
-    bool StartInCopy(const std::string& program, const std::vector<std::string>& args, EPipe pipe);
+    EStart StartThroughKeeper(const std::string& keeper, std::chrono::milliseconds reportWait, const std::string& program,
+                              const std::vector<std::string>& args, EPipe pipe);
+    bool StartInCopy(std::chrono::milliseconds reportWait, const std::string& program, const std::vector<std::string>& args,
+                     EPipe pipe);
     bool ForkChild(int& channel);
     bool Copied() const;   // this object was made in another process, of which this one is a copy
     bool Ended();
     void TakeProgram(const child_keeper::Report& started);
     void EndProgramLeftByKeeper();
+    void EndKeeper();
+    bool EndUnconfirmed();
+    void EndUnconfirmedKill();
     bool Signal(int sig);
     bool AwaitKeeper(int ms);
     void Release();
@@ -119,6 +143,8 @@ private:
     int m_nPipe = -1;
     int m_nStartError = 0;
     int m_nStatus = -1;         // a program's wait status, once the keeper has told it
+    int m_nConfirmMs = 0;       // how long the keeper has to tell of an end that the program's pidfd shows
+    std::chrono::steady_clock::time_point m_unconfirmed{};  // when that end was first seen
     bool m_bInChild = false;
     bool m_bPinned = false;     // SIGCHLD was in its default disposition: the pid stays ours until reaped
     bool m_bReaped = false;     // by this object, or known to be beyond its reach

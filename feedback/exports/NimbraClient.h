@@ -17,7 +17,10 @@
 // The report helper "NimbraSysReport" beside it writes the machine report; without it none is sent.
 // The keeper "NimbraKeeper" beside it starts the library's programs (its dialogs, the report helper,
 // a web page's opener) and ends them when the host ends; without it a copy of the host (fork) keeps
-// each one, which holds a copy of the host's memory while the program runs.
+// each one, which holds a copy of the host's memory while the program runs. Both programs are run only
+// where they are files of the host's user or root that no one else may write, in a folder no one else
+// may write; a keeper that refuses, ends at once or says nothing for 10 s counts as missing too. Each
+// such case says so in one line on stderr beginning "[W] NimbraClient:".
 //
 // Rules for hosts: the calls may come from any thread, but never two at once. An overlapping call,
 // or a failure caught inside the library, puts it out of service for the rest of the process: from
@@ -35,7 +38,8 @@
 //   the beta offer, the cancel question when she presses Cancel. The upload waits for the server at
 //   most 30 s a request and 120 s in all (600 s and 1200 s with DEBUG_MODE or WAIT_FOR_SERVER), plus the
 //   pauses THROTTLE_NETWORK asks for; the report helper up to 60 s more; a page opened from a dialog up
-//   to 10 s. Without dialogs and throttling: at most about 3 minutes (21 with those flags).
+//   to 10 s; a keeper that says nothing 10 s, once a process, and one that stops 2 s a program.
+//   Without dialogs and throttling: at most about 3 minutes (21 with those flags).
 // The library must not be unloaded (dlclose) while a call is running on any thread, a dialog handler
 // included: unload it, if at all, once EndSessionAndSend has returned and no call is under way.
 // A copy of the host made by fork after CreateSession has the session too; ending it there as well

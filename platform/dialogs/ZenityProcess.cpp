@@ -100,20 +100,24 @@ int ZenityProcess::RunModal(const std::vector<std::string>& args, std::string& o
     if (!dialog.Start("zenity", args, CChildProcess::EPipe::kFromOutput))
         return -1;
     char buffer[4096];
+    bool cut = false;
     for (;;) {
-        const ssize_t got = read(dialog.Pipe(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = dialog.ReadPipe(buffer, sizeof buffer);
         if (got <= 0)
             break;
         const std::size_t room = kMaxOutputBytes - output.size();
+        cut = cut || room < static_cast<std::size_t>(got);
         output.append(buffer, std::min(room, static_cast<std::size_t>(got)));  // the rest is drained unread
     }
     dialog.ClosePipe();
+    const bool wholeLine = !cut && !output.empty() && output.back() == '\n';
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
     (void)dialog.WaitForEnd(std::chrono::steady_clock::time_point::max());  // the user's answer takes its time
-    return dialog.ExitCode();
+    // Where the keeper went before it told how the dialog ended, a whole line is still her answer:
+    // zenity prints one only for OK.
+    const int code = dialog.ExitCode();
+    return code < 0 && wholeLine ? 0 : code;
 }
 
 bool ZenityProcess::Start(const std::vector<std::string>& args)

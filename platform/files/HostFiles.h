@@ -179,6 +179,9 @@ enum class ETrust {
 };
 ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::string& name, std::vector<std::uint8_t>& out,
                      std::size_t maxSize, FileTime* modified = nullptr, FileReason* why = nullptr);
+// Whether the program at `path` may be run, by the same rule (nothing is read): kNotTrusted for a
+// link at its name too, kMissing where nothing stands there, `why` saying why not.
+ETrust CheckTrustedProgram(const std::string& path, FileReason* why = nullptr);
 
 std::optional<bool> Exists(const std::string& path);  // nullopt when it cannot be told
 bool IsFolder(const std::string& path);

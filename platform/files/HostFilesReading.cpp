@@ -397,6 +397,25 @@ FileReason WhyNotOpened(int folder, const std::string& name, int error)
                                                 : CantOpen(folder, name, error);
 }
 
+namespace {
+
+// Why code (the file's stat, in the open folder) may hold what someone else wrote; kNone when no
+// one but this user or root could have written it or put it there.
+FileReason WhyCodeNotTrusted(int folder, const std::string& folderName, const struct stat& file)
+{
+    struct stat folderStat;
+    if (::fstat(folder, &folderStat) != 0)
+        return FileReason::System(errno);
+    FileReason distrust = WhyNotTrusted(file);
+    if (!distrust.IsSet() && IsLinkedByOthers(file, folder))
+        distrust = FileReason::Of(EFileReason::kHardLinked);
+    if (!distrust.IsSet())
+        distrust = WhyOpenToOthers(folderStat, folderName);
+    return distrust;
+}
+
+}  // namespace
+
 // The file is opened within the open folder, so both checks are of what is read.
 ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::string& name, std::vector<std::uint8_t>& out,
                      std::size_t maxSize, FileTime* modified, FileReason* why)
@@ -413,16 +432,12 @@ ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::strin
         return refused || notAFile ? ETrust::kNotTrusted : ETrust::kUnreadable;
     }
     CUniqueFd closeFile(fd);
-    struct stat folderStat, st;
-    if (::fstat(folder, &folderStat) != 0 || ::fstat(fd, &st) != 0) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
         SetFileReason(why, FileReason::System(errno));
         return ETrust::kUnreadable;
     }
-    FileReason distrust = WhyNotTrusted(st);
-    if (!distrust.IsSet() && IsLinkedByOthers(st, folder))
-        distrust = FileReason::Of(EFileReason::kHardLinked);
-    if (!distrust.IsSet())
-        distrust = WhyOpenToOthers(folderStat, folderName);
+    const FileReason distrust = WhyCodeNotTrusted(folder, folderName, st);
     if (distrust.IsSet()) {
         SetFileReason(why, distrust);
         return ETrust::kNotTrusted;
@@ -432,6 +447,28 @@ ETrust ReadTrustedAt(int folder, const std::string& folderName, const std::strin
     if (modified != nullptr)
         *modified = static_cast<FileTime>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return ETrust::kTrusted;
+}
+
+// A program is run by its path, so its name is judged as it stands: whoever could put another file
+// there meanwhile may write the folder, which is judged too.
+ETrust CheckTrustedProgram(const std::string& path, FileReason* why)
+{
+    const int folder = OpenFolderOf(path);
+    struct stat st;
+    if (folder < 0 || ::fstatat(folder, FileName(path).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        if (folder >= 0)
+            ::close(folder);
+        SetFileReason(why, FileReason::System(error));
+        return error == ENOENT ? ETrust::kMissing : ETrust::kUnreadable;
+    }
+    CUniqueFd closeFolder(folder);
+    const FileReason distrust = S_ISLNK(st.st_mode) ? FileReason::Of(EFileReason::kLinkAtName)
+                                                     : WhyCodeNotTrusted(folder, detail::FolderOf(path), st);
+    if (!distrust.IsSet())
+        return ETrust::kTrusted;
+    SetFileReason(why, distrust);
+    return ETrust::kNotTrusted;
 }
 
 std::FILE* OpenRegularForReading(const char* path)

@@ -32,9 +32,9 @@ constexpr EHostChildSignal kHosts[] = {EHostChildSignal::kDefault, EHostChildSig
 // Puts a fake zenity first in PATH and a display in the environment for the test's lifetime.
 class FakeDesktop {
 public:
-    // answer: what the script prints; code: its exit code; a "--progress" window reads its input to a file
-    // and ends with exit code 1 (the Cancel button) once a line holds "stop".
-    FakeDesktop(const std::string& answer, int code)
+    // answer: what the script prints; then: a shell line it runs next; code: its exit code; a "--progress"
+    // window reads its input to a file and ends with exit code 1 (the Cancel button) once a line holds "stop".
+    FakeDesktop(const std::string& answer, int code, const std::string& then = "true")
     {
         const std::string script = "#!/bin/sh\n"
                                    "printf '%s\\n' \"$@\" >> '" + m_folder.File("args") + "'\n"
@@ -44,7 +44,7 @@ public:
                                    "    printf '%s\\n' \"$line\" >> '" + m_folder.File("input") + "';\n"
                                    "    case \"$line\" in *stop*) exit 1;; esac; done; exit 0;;\n"
                                    "esac\n"
-                                   "printf '%s\\n' '" + answer + "'\n"
+                                   "printf '%s\\n' '" + answer + "'\n" + then + "\n"
                                    "exit " + std::to_string(code) + "\n";
         const std::string path = m_folder.Write("zenity", script);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -131,25 +131,35 @@ TEST(DesktopDialogs, ConsentAnswersFollowTheChosenRowAndAClosedWindowIsNoAnswer)
     }
 }
 
+// An answer read whole is kept, also where the dialog's keeper is then killed with the window still
+// up (which goes, rather than hold the call for its minute) or stopped (whose word is waited for no
+// longer than its bound).
 TEST(DesktopDialogs, CancelQuestionGoesOnUnlessAYesIsChosen)
 {
     struct Case {
         std::string printed;
         int code;
         std::int32_t answer;
+        std::string then = "true";
     };
     const Case cases[] = {
         {Utf8(DialogTexts::kCancelSession), 0, 206},
         {Utf8(DialogTexts::kCancelOptOut), 0, 208},
         {Utf8(DialogTexts::kCancelContinue), 0, 207},
         {"", 1, 207},
+        {Utf8(DialogTexts::kCancelOptOut), 0, 208, "sleep 0.3; kill -9 $PPID; exec sleep 60"},  // the keeper set up by then
+        {Utf8(DialogTexts::kCancelSession), 0, 206, "sleep 0.3; kill -STOP $PPID"},
     };
     for (const auto& [host, c] : Pairs(cases)) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed);
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.printed + "; " + c.then);
+        if (c.then.find("STOP") != std::string::npos && host != EHostChildSignal::kDefault)
+            continue;  // its 2 s once: the end is seen through a pidfd whatever the host does
         const CHostChildSignal hostSignal(host);
-        FakeDesktop desktop(c.printed, c.code);
+        FakeDesktop desktop(c.printed, c.code, c.then);
         DesktopDialogs dialogs;
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(dialogs.ConfirmCancel(), c.answer);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_LE(LongestLine(desktop.Args()), 80);
     }
 }

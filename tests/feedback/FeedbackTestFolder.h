@@ -15,6 +15,10 @@ public:
         m_path = std::filesystem::temp_directory_path() /
                  ("nimbra-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(m_path);
+        // Only its user may write it, whatever the umask: programs beside a library copied here are run.
+        using std::filesystem::perms;
+        std::filesystem::permissions(m_path, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                                 perms::others_exec);
     }
     ~FeedbackTestFolder()
     {

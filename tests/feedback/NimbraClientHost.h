@@ -1,5 +1,5 @@
 // NimbraClientHost: a host program's view of the client library for tests. It copies libNimbraClient.so
-// (and, as links, the report helper and the keeper of its programs) into a test folder with the INI beside
+// (and the report helper and the keeper of its programs) into a test folder with the INI beside
 // it, loads the copy, and binds every ordinal through the one exported look-up. Each copy is a fresh library with its own process-wide state,
 // and its registry file lives in the folder (XDG_CONFIG_HOME points there).
 #pragma once
@@ -24,9 +24,10 @@ public:
         fs::copy_file(original, copy, fs::copy_options::overwrite_existing, error);
         if (error)
             return false;
-        fs::create_symlink(original.parent_path() / "NimbraSysReport", folder.File("NimbraSysReport"), error);
+        // Copies: a link at a program's name beside the library is not run.
+        fs::copy_file(original.parent_path() / "NimbraSysReport", folder.File("NimbraSysReport"), error);
         if (keeper)
-            fs::create_symlink(original.parent_path() / "NimbraKeeper", folder.File("NimbraKeeper"), error);
+            fs::copy_file(original.parent_path() / "NimbraKeeper", folder.File("NimbraKeeper"), error);
         if (!ini.empty())
             folder.Write("libNimbraClient.ini", ini);
         setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);

@@ -412,9 +412,10 @@ TEST(NimbraClientHost, SettingsNotHersOrNotAFileRefuseTheSessionPromptlyAndChang
 
 // A host killed outright (SIGKILL) while the library's own consent dialog is on the screen leaves
 // nothing behind: within 2 s neither the keeper of the dialog nor the dialog is left, whatever the
-// host did with SIGCHLD, whether the keeper is the program beside the library or (without it) a copy
-// of the host, and whether a worker the host forked while the dialog was open (a copy that holds the
-// host's end of the keeper's channel) lives on. The test is the subreaper of what the host starts,
+// host did with SIGCHLD, whether the keeper is the program beside the library or (without it, or
+// where it is another user's, which is not run and is said so) a copy of the host, and whether a
+// worker the host forked while the dialog was open (a copy that holds the host's end of the keeper's
+// channel) lives on. The test is the subreaper of what the host starts,
 // so what it leaves comes here to be seen, and is killed and reaped at the end.
 TEST(NimbraClientHost, AHostKilledWhileItsConsentDialogIsOpenLeavesNeitherKeeperNorDialog)
 {
@@ -428,11 +429,14 @@ TEST(NimbraClientHost, AHostKilledWhileItsConsentDialogIsOpenLeavesNeitherKeeper
     ASSERT_FALSE(screen.Display().empty());
     SharedPages shared(sizeof(pid_t));
     auto* workerPid = reinterpret_cast<volatile pid_t*>(shared.Data());
-    for (const bool helper : {true, false})      // NimbraKeeper stands beside the library
+    for (const std::string beside : {"hers", "none", "his"})  // the NimbraKeeper beside the library
     for (const bool withWorker : {false, true})  // the host forks a worker that outlives it
     for (EHostChildSignal host : {EHostChildSignal::kDefault, EHostChildSignal::kIgnored, EHostChildSignal::kReaped}) {
-        SCOPED_TRACE(std::string(HostChildSignalName(host)) + (helper ? ", the keeper beside the library" : ", no keeper beside it") +
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ", keeper beside the library: " + beside +
                      (withWorker ? ", a forked worker alive" : ""));
+        if (beside == "his" && (withWorker || ::geteuid() != 0))
+            continue;  // only root makes another user's files
+        const bool helper = beside == "hers";
         FeedbackTestFolder folder;
         const std::string output = folder.File("host-output");
         *workerPid = 0;
@@ -453,7 +457,8 @@ TEST(NimbraClientHost, AHostKilledWhileItsConsentDialogIsOpenLeavesNeitherKeeper
             init.ServiceUrl = u"http://127.0.0.1:9/data/dataservice.asmx";
             init.GameName = u"Palmora";
             init.GameID = kGame;
-            if (!library.Load(folder, "[Options]\n", helper) || library.CreateSession(&init) != 1)
+            if (!library.Load(folder, "[Options]\n", beside != "none") ||
+                (beside == "his" && ::chown(folder.File("NimbraKeeper").c_str(), 65534, 65534) != 0) || library.CreateSession(&init) != 1)
                 ::_exit(2);
             if (withWorker) {
                 std::thread([workerPid] {
@@ -487,6 +492,8 @@ TEST(NimbraClientHost, AHostKilledWhileItsConsentDialogIsOpenLeavesNeitherKeeper
         // The keeper program beside the library is found there, and holds nothing of the host's;
         // without it, a copy of the host keeps the dialog.
         EXPECT_EQ(keeperFacts.name == "NimbraKeeper", helper) << keeperFacts.name;
+        EXPECT_EQ(FileText(output).find("[W] NimbraClient: File " + folder.File("NimbraKeeper") + ": it belongs to ") != std::string::npos,
+                  beside == "his") << FileText(output);
         EXPECT_TRUE(!helper || keeperFacts.residentKb < 32 * 1024) << "the keeper holds the host's memory";
         const auto killed = std::chrono::steady_clock::now();
         const auto limit = ClockAllowance(std::chrono::milliseconds(2000));

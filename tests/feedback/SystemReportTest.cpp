@@ -38,6 +38,8 @@ public:
         std::random_device random;
         m_dir = fs::temp_directory_path() / ("sysreport-test-" + std::to_string(random()));
         fs::create_directories(m_dir);
+        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);  // only its user may write it, whatever the umask
         std::ofstream(Path(), std::ios::binary) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(Path(), fs::perms::owner_all);
     }
@@ -90,15 +92,39 @@ TEST(SystemReport, HelperOutputIsAppendedAndTheFileIsRemoved)
     }
 }
 
-TEST(SystemReport, AMissingHelperIsNotedAndNotWaitedFor)
+// A helper that is missing, or that someone else could have written or put there, is not run nor
+// waited for; the report says it could not start, and a line on stderr why, where one stands there.
+TEST(SystemReport, AMissingHelperOrOneOthersCouldHaveWrittenIsNotRunNorWaitedFor)
 {
-    SystemReport report("/nonexistent/NimbraSysReport", 5000);
-    report.Start();
-    EXPECT_FALSE(report.IsRunning());
-    const auto start = Clock::now();
-    EXPECT_FALSE(report.Read({}));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
-    EXPECT_EQ(report.Text(), kHead + u"CreateProcess failure, hresult = 0x80070002\r\n");
+    const struct {
+        const char* make;   // in the helper's folder
+        const char* error;  // as the report gives it
+        const char* said;   // in the line on stderr, or nullptr: none
+    } cases[] = {
+        {"rm helper", "0x80070002", nullptr},
+        {"chown 65534 helper", "0x8007000D", "helper: it belongs to "},
+        {"chmod 757 helper", "0x8007000D", "helper: others may write it; it is not run, and no machine report is sent"},
+        {"chmod 1777 .", "0x8007000D", "others may write folder "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        if (::geteuid() != 0 && std::string(c.make).find("chown") == 0)
+            continue;  // only root makes another user's files
+        FakeHelper helper("touch \"$0.ran\"");
+        ASSERT_EQ(std::system(("cd " + fs::path(helper.Path()).parent_path().string() + " && " + c.make).c_str()), 0);
+        SystemReport report(helper.Path(), 5000);
+        ::testing::internal::CaptureStderr();
+        report.Start();
+        EXPECT_FALSE(report.IsRunning());
+        const auto start = Clock::now();
+        EXPECT_FALSE(report.Read({}));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(c.said == nullptr ? "[W]" : c.said) != std::string::npos, c.said != nullptr) << said;
+        const std::string error = c.error;
+        EXPECT_EQ(report.Text(), kHead + u"CreateProcess failure, hresult = " + std::u16string(error.begin(), error.end()) + u"\r\n");
+        EXPECT_FALSE(fs::exists(helper.Path() + ".ran"));
+    }
 }
 
 TEST(SystemReport, ASlowHelperIsCutOffAtTheWaitLimitOrByACancel)

@@ -48,6 +48,29 @@ std::chrono::steady_clock::time_point In(milliseconds wait)
     return std::chrono::steady_clock::now() + wait;
 }
 
+std::string KeeperBeside()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NimbraKeeper").string();
+}
+
+// A line of a program's output, read through ReadPipe.
+std::string ReadLine(CChildProcess& p)
+{
+    char line[64] = {};
+    return p.ReadPipe(line, sizeof line - 1) > 0 ? line : "";
+}
+
+// Waits a moment for a process to be gone (or stopped: 'T').
+bool Reaches(pid_t pid, char state)
+{
+    const auto end = In(ClockAllowance(milliseconds(2000)));
+    ProcessFacts facts;
+    while (!(state == 'T' ? ReadProcessFacts(pid, facts) && facts.state == 'T' : ProcessGone(pid)) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(5));
+    return state == 'T' ? facts.state == 'T' : ProcessGone(pid);
+}
+
 // A copy of this process made without exec, that lives 5 s unless killed first: a worker of the
 // host's own, or work tried in a child on another thread. Either holds a copy of every descriptor
 // this process had when it was made.
@@ -252,7 +275,7 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         {text, {}, false, EACCES},
     };
     const int before = OpenDescriptors();
-    const std::string keeperBeside = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "NimbraKeeper").string();
+    const std::string keeperBeside = KeeperBeside();
     for (const bool keeperProgram : {true, false})
     for (EHostChildSignal host : kHosts) {
         CChildProcess::UseKeeper(keeperProgram ? keeperBeside : std::string());  // else a copy of this process keeps them
@@ -294,6 +317,10 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
             ProcessFacts facts;
             ASSERT_TRUE(ReadProcessFacts(program, facts));
             ::kill(facts.parent, SIGKILL);
+            // A read of its output (a dialog's answer) comes to its end, not to the program's minute.
+            const auto killed = std::chrono::steady_clock::now();
+            EXPECT_EQ(ReadLine(orphaned), "");
+            EXPECT_LT(std::chrono::steady_clock::now() - killed, ClockAllowance(milliseconds(2000)));
             EXPECT_EQ(orphaned.WaitForEnd(In(ClockAllowance(milliseconds(2000)))), CChildProcess::EWait::kEnded);
             const auto end = In(ClockAllowance(milliseconds(1000)));
             while (!ProcessGone(program) && std::chrono::steady_clock::now() < end)
@@ -349,6 +376,95 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
     CChildProcess::UseKeeper(keeperBeside);
     std::remove(text.c_str());
     EXPECT_EQ(OpenDescriptors(), before);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// A keeper that may not run (another user's, one others could have changed, a link), refuses (a keeper
+// of another version), ends at once or gives no report (hung, stopped) is counted as missing from
+// then on, with one line on stderr: the program runs all the same, kept by a copy of this process,
+// and a keeper that says nothing goes with what it started once its bound is past. The same keeper
+// where only this user could have written it is used, and says nothing.
+TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheProgramStillRuns)
+{
+    const std::string real = KeeperBeside();
+    const struct {
+        const char* what;
+        std::string script;  // after a line that notes its pid in "$0.ran"
+        std::string make;    // run in the keeper's folder, where it stands as "k"
+        const char* said;    // in the line on stderr; nullptr: none, the keeper is used
+        bool runs;
+    } cases[] = {
+        {"hers", "exec " + real + " \"$@\"", "true", nullptr, true},
+        {"another user's", "exec " + real + " \"$@\"", "chown 65534 k", "k: it belongs to ", false},
+        {"one its group may write", "exec " + real + " \"$@\"", "chmod 775 k", "k: its group may write it; it is not run", false},
+        {"in a folder others may write", "exec " + real + " \"$@\"", "chmod 1777 .", "k: others may write folder ", false},
+        {"a link to hers", "exec " + real + " \"$@\"", "mv k mine && ln -s mine k", "k: a link stands at its name", false},
+        {"of another version", "shift; exec " + real + " nimbra-keeper-0 \"$@\"", "true", "k refused to keep a program", true},
+        {"ending at once", "exit 0", "true", "k ended without a report", true},
+        {"hung", "exec sleep 60", "true", "k gave no report within 0.3 s and was ended", true},
+        {"stopped", "kill -STOP $$", "true", "k gave no report within 0.3 s and was ended", true},
+    };
+    for (EHostChildSignal host : kHosts)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": a keeper " + c.what);
+        if (::geteuid() != 0 && c.make.find("chown") == 0)
+            continue;  // only root makes another user's files
+        char made[] = "/tmp/keeper-test-XXXXXX";  // its own, 0700
+        ASSERT_NE(::mkdtemp(made), nullptr);
+        const std::string folder = made, keeper = folder + "/k";
+        std::ofstream(keeper) << "#!/bin/sh\necho $$ > \"$0.ran\"\n" << c.script << "\n";
+        ASSERT_EQ(std::system(("cd " + folder + " && chmod 755 k && " + c.make).c_str()), 0);
+        const CHostChildSignal hostSignal(host);
+        const bool silent = std::string(c.said == nullptr ? "" : c.said).find("no report") != std::string::npos;
+        CChildProcess::UseKeeper(keeper, silent ? milliseconds(300) : CChildProcess::kKeeperReportWait);
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        for (int time = 0; time < 2; ++time) {  // the second time, a keeper counted missing is not tried
+            CChildProcess p;
+            EXPECT_TRUE(p.Start("sh", {"-c", "exit 42"}));
+            EXPECT_EQ(p.WaitForEnd(In(ClockAllowance(milliseconds(5000)))), CChildProcess::EWait::kEnded);
+            EXPECT_EQ(p.ExitCode(), 42);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(milliseconds(2000)));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(c.said == nullptr ? "[W]" : c.said) != std::string::npos, c.said != nullptr) << said;
+        EXPECT_EQ(said.find("[W] NimbraClient: "), said.rfind("[W] NimbraClient: ")) << "more than one line: " << said;
+        std::ifstream ran(keeper + ".ran");
+        pid_t pid = 0;
+        EXPECT_EQ(static_cast<bool>(ran >> pid), c.runs);
+        EXPECT_TRUE(pid == 0 || Reaches(pid, 'Z')) << "the keeper was left running";
+        std::filesystem::remove_all(folder);
+    }
+
+    // A keeper stopped while its program runs holds no wait past its bound: the program's end shows
+    // through its pidfd, and a kill goes through that; neither the program nor the keeper is left.
+    // The program ends (or is killed) once its keeper is seen stopped.
+    for (const bool keeperProgram : {true, false})
+    for (EHostChildSignal host : kHosts) {
+        SCOPED_TRACE(std::string(keeperProgram ? "NimbraKeeper stopped, " : "a copy of this process stopped, ") +
+                     HostChildSignalName(host));
+        const CHostChildSignal hostSignal(host);
+        CChildProcess::UseKeeper(keeperProgram ? real : std::string(), CChildProcess::kKeeperReportWait, milliseconds(100));
+        for (const bool kill : {false, true}) {
+            CChildProcess p;
+            const std::string stopped = "until [ \"$(cut -d' ' -f3 /proc/$PPID/stat)\" = T ]; do sleep 0.01; done; exit 3";
+            ASSERT_TRUE(p.Start("sh", {"-c", "echo $PPID; " + (kill ? std::string("exec sleep 60") : stopped)},
+                                CChildProcess::EPipe::kFromOutput));
+            const pid_t keeper = std::atoi(ReadLine(p).c_str());
+            ::kill(keeper, SIGSTOP);
+            ASSERT_TRUE(Reaches(keeper, 'T'));
+            const auto start = std::chrono::steady_clock::now();
+            if (kill)
+                EXPECT_TRUE(p.Kill());
+            else
+                EXPECT_EQ(p.WaitForEnd(In(milliseconds(60000))), CChildProcess::EWait::kEnded);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, ClockAllowance(milliseconds(2000)));
+            EXPECT_TRUE(Reaches(keeper, 'Z')) << "the stopped keeper was left";
+        }
+    }
+    CChildProcess::UseKeeper(real);
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);  // no child left, running or ended
     EXPECT_EQ(errno, ECHILD);

@@ -16,6 +16,7 @@ constexpr int kMaxCodes = 4096;
 constexpr int kHashSize = 5003;
 constexpr std::uint8_t kTrailer = 0x3B;
 constexpr int kDoNotDispose = 1;
+constexpr int kRestoreBackground = 2;
 constexpr const char* kTooLarge = "Image too large for a GIF file";
 
 bool FitsFile(const CPixImage& image, int left, int top)
@@ -122,6 +123,7 @@ bool ShowsThroughTable(const CPixImage& frame, const CPixImage& first)
 struct CPixGifEncoder::Frames {
     std::vector<std::unique_ptr<CPixImage>> made;      // the palette pictures of true-colour frames
     std::vector<const CPixImage*> pictures;
+    std::vector<int> disposals;                        // each picture's disposal method
     int width = 0, height = 0;                         // of the screen: every frame where it lies
 };
 
@@ -168,6 +170,11 @@ bool CPixGifEncoder::PrepareFrames(CPixImage* const* images, int count, Frames& 
             image = out.made.back().get();
         }
         out.pictures.push_back(image);
+        out.disposals.push_back(m_settings.disposal);
+        // A true-colour frame is a whole picture as it is shown: where it is clear, nothing of the
+        // frame before may show through, so that one is taken away before it is drawn.
+        if (i > 0 && images[i]->Bpp() > 8 && image->TransparentIndex() != -1)
+            out.disposals[static_cast<std::size_t>(i - 1)] = kRestoreBackground;
         out.width = std::max(out.width, left + image->Width());
         out.height = std::max(out.height, top + image->Height());
     }
@@ -183,12 +190,12 @@ bool CPixGifEncoder::WriteFrames(CPixImage* const* images, int count, bool local
     WriteScreen(first, frames.width, frames.height, true);
     if (m_settings.loopCount != 1)
         WriteLoop();
-    WriteControl(first, m_settings.disposal);
+    WriteControl(first, frames.disposals[0]);
     WriteComment();
     WriteImage(first, false);
     for (std::size_t i = 1; i < frames.pictures.size(); ++i) {
         const CPixImage& frame = *frames.pictures[i];
-        WriteControl(frame, m_settings.disposal);
+        WriteControl(frame, frames.disposals[i]);
         WriteImage(frame, localTables || !ShowsThroughTable(frame, first));
     }
     return Finish();

@@ -18,7 +18,8 @@ constexpr int kGifMaxSide = 0xFFFF;
 // What the codec hands the encoder besides the pictures.
 struct PixGifWriteSettings {
     const char* comment = "";          // written when not empty, at most 255 characters
-    int disposal = 0;                  // disposal method of every frame's graphic control block (not of tiles)
+    int disposal = 0;                  // disposal method of every frame's graphic control block (not of tiles,
+                                       // nor of a frame before a true-colour one with clear pixels: 2)
     int loopCount = 0;                 // animations: 1 plays once (no looping block)
     std::uint32_t compression = 0;     // 1 plain codes, 2 runs, anything else LZW
 };
@@ -28,9 +29,11 @@ struct PixGifWriteSettings {
 // viewer that plays them shows the whole picture at once. An animation shows each frame as given:
 // a table of its own where its colours are not the first frame's, true-colour frames as palette
 // pictures (their own colours, or the library's reduction where they have more than a table
-// holds), on a screen that holds every frame where it lies. What the file cannot hold is refused
-// before the first byte; every write after it goes through one check, so the first failed write
-// ends the file with "Write Error in GIF file" instead of a half-noticed error.
+// holds), on a screen that holds every frame where it lies; the frame before a true-colour one
+// with clear pixels is taken away (disposal 2), so nothing of it shows through them. What the
+// file cannot hold is refused before the first byte; every write after it goes through one check,
+// so the first failed write ends the file with "Write Error in GIF file" instead of a
+// half-noticed error.
 class CPixGifEncoder {
 public:
     CPixGifEncoder(CPixStream& out, const PixGifWriteSettings& settings);

@@ -160,7 +160,7 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
 {
     // Frames written by both calls and read back by the library and by Pillow, each frame's
     // rectangle as given: frames of one table; of tables that differ; 24-bit frames (as the decoder
-    // gives them for most animations), one with clear pixels; 24-bit frames of more colours than a
+    // gives them for most animations), with clear pixels; 24-bit frames of more colours than a
     // table holds, as the library's own reduction to 8 bits shows them; a second frame larger than
     // the first, and one that lies further right (the screen holds them all).
     struct Case {
@@ -177,10 +177,12 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
         cases[1].frames[1].SetPaletteEntry(i, static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 5), 9);
     cases[2] = {"24-bit", {TurnedColours(20, 10, 0), TurnedColours(20, 10, 100)}, false, 20, 10};
     cases[3] = {"24-bit with clear pixels", {TurnedColours(20, 10, 0), TurnedColours(20, 10, 50)}, false, 20, 10};
-    cases[3].frames[0].MakeAlphaPlane();
-    cases[3].frames[0].FillAlpha(255);
-    for (int x = 0; x < 20; x += 3)
-        cases[3].frames[0].SetAlphaAt(x, x % 10, 0);
+    for (int n = 0; n < 2; ++n) {  // the second's clear where the first is not
+        cases[3].frames[n].MakeAlphaPlane();
+        cases[3].frames[n].FillAlpha(255);
+        for (int x = 0; x < 20; x += 3)
+            cases[3].frames[n].SetAlphaAt(x, (x + n) % 10, 0);
+    }
     cases[4] = {"24-bit of many colours", {TurnedColours(64, 48, 0), TurnedColours(64, 48, 30)}, true, 64, 48};
     cases[5] = {"larger later frames", {Pattern(20, 10, 8), Pattern(30, 20, 8), Pattern(6, 4, 8)}, false, 40, 22};
     cases[5].frames[1].SetOffset(4, 2);

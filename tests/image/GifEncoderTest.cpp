@@ -18,13 +18,10 @@ namespace {
 CPixImage TurnedColours(int width, int height, int turn)
 {
     CPixImage image = Pattern(width, height, 24);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            PixQuad c = image.PixelColor(x, y, false);
-            c.red = static_cast<std::uint8_t>(c.red + turn);
-            c.blue = static_cast<std::uint8_t>(c.blue ^ turn);
-            image.SetPixelColor(x, y, c);
-        }
+    for (int i = 0; i < width * height; ++i) {
+        PixQuad c = image.PixelColor(i % width, i / width, false);
+        c.red = static_cast<std::uint8_t>(c.red + turn), c.blue = static_cast<std::uint8_t>(c.blue ^ turn);
+        image.SetPixelColor(i % width, i / width, c);
     }
     return image;
 }
@@ -69,15 +66,13 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
 
 TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
 {
-    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF):
-    // the same colours, and with a transparent colour the same pixels transparent. Some with the
-    // frame delay a picture read from an animation keeps, one column of two tiles (a wipe's grid),
-    // and one written by a codec with a comment that has just read a frame disposed of to the
-    // background. The delay is the last tile's alone and no tile is disposed of, so a viewer that
-    // plays the tiles shows the whole picture at once (Pillow at the last tile). The file as the
-    // library wrote it before (every tile with the delay, disposal 0) reads the same; with the
-    // index-0 colour of a tile changed, or every tile disposed of, it is read as an animation
-    // (frame 0 is one tile), as other readers read it.
+    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF): the
+    // same colours, and the same pixels transparent. Some with a frame delay, one column of two
+    // tiles (a wipe's grid), one written by a codec that has just read a frame disposed of. Only the
+    // last tile waits and none is disposed of, so a viewer shows the whole picture at once (Pillow
+    // at the last tile). As written before (every tile with the delay, disposal 0) it reads the
+    // same; with a tile's index-0 colour changed or every tile disposed of, it reads as an
+    // animation (frame 0 is one tile), as other readers read it.
     struct Case {
         int width, height;
         std::uint32_t delay = 0;
@@ -153,7 +148,6 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(otherZero, static_cast<int>(tiles.size()) - 1)), SeenRgba(source)), 0u);
         }
     }
-    std::remove(path.c_str());
 }
 
 TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
@@ -206,10 +200,8 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
         EXPECT_TRUE(c.frames[0].EncodeFramesToHandle(handle, frames.data(), count, kPixTypeGif));
         std::fclose(handle);
         EXPECT_EQ(ReadBytesOf(path), file);
-        if (GifU16(file, 6) != c.screenWidth || GifU16(file, 8) != c.screenHeight) {
-            ADD_FAILURE() << "screen " << GifU16(file, 6) << " x " << GifU16(file, 8);
-            continue;
-        }
+        ASSERT_TRUE(GifU16(file, 6) == c.screenWidth && GifU16(file, 8) == c.screenHeight)
+            << "screen " << GifU16(file, 6) << " x " << GifU16(file, 8);
         PillowAnimation pillow;
         const bool withPillow = PillowGifFrames(path, pillow);
         EXPECT_TRUE(!withPillow || pillow.frames.size() == frames.size());
@@ -229,11 +221,10 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
                 EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
             }
         }
-        if (&c == &cases[0]) {
-            EXPECT_EQ(TopDownIndices(DecodedFrame(file, 1)), TopDownIndices(c.frames[1]));  // one table: the indices as given
+        if (&c == &cases[0]) {  // one table: the indices as given
+            EXPECT_EQ(TopDownIndices(DecodedFrame(file, 1)), TopDownIndices(c.frames[1]));
         }
     }
-    std::remove(path.c_str());
 
     // Refused before the first byte: a null picture after the first, one without pixels, a side or
     // an offset past what the file's 16 bits hold; and another format.

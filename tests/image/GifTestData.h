@@ -58,10 +58,9 @@ inline CPixImage Pattern(int width, int height, int bpp)
 }
 
 // Where a frame of a GIF file lies: the flags byte of the graphic control record before it (its
-// delay in the two bytes after), its local table (0 for none) and its rectangle.
+// delay in the two bytes after) and its local table (0 for none).
 struct GifFrameBlocks {
     std::size_t control = 0, table = 0;
-    int left = 0, top = 0, width = 0, height = 0;
 };
 
 inline int GifU16(const std::vector<std::uint8_t>& file, std::size_t at)
@@ -88,19 +87,12 @@ inline std::vector<GifFrameBlocks> GifFramesOf(const std::vector<std::uint8_t>& 
         }
         if (file[at] != 0x2C)
             break;
-        GifFrameBlocks f;
-        f.control = control;
-        control = 0;
-        f.left = GifU16(file, at + 1);
-        f.top = GifU16(file, at + 3);
-        f.width = GifU16(file, at + 5);
-        f.height = GifU16(file, at + 7);
         const int flags = file[at + 9];
         at += 10;
-        f.table = (flags & 0x80) != 0 ? at : 0;
+        frames.push_back({control, (flags & 0x80) != 0 ? at : 0});
+        control = 0;
         at += tableBytes(flags) + 1;  // and the minimum code size
         skipSubBlocks(at);
-        frames.push_back(f);
     }
     return frames;
 }

@@ -15,33 +15,11 @@
 #include "SessionHarness.h"
 #include "feedback/LanguageId.h"
 #include "feedback/SystemReport.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 const std::u16string kBase = SessionRegistry::kBaseKey;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 }  // namespace
 

@@ -194,6 +194,8 @@ TEST(GifDecoder, AnIndexPastTheTableIsClearOnlyWhereItIsTheTransparentIndex)
     }
     // Any other index past the table is drawn as Pillow draws it, opaque, though the frame's
     // depth cannot hold it.
+    if (PythonWithPillow().empty())
+        GTEST_SKIP() << "no Python with Pillow";
     const std::string path = UniqueTempPath("past_table.gif");
     const std::vector<std::uint8_t> past = {0, 1, 2, 3, 5, 7, 19, 16, 17, 21, 33, 64, 129, 200, 254, 255};
     for (const auto& [colours, transparent] : {std::pair{2, 1}, {2, 0}, {16, 5}, {4, 3}}) {
@@ -202,14 +204,12 @@ TEST(GifDecoder, AnIndexPastTheTableIsClearOnlyWhereItIsTheTransparentIndex)
         const std::vector<std::uint8_t> image = PlainImage(0, 0, 8, 2, 8, past);
         blocks.insert(blocks.end(), image.begin(), image.end());
         const std::vector<std::uint8_t> file = GifBytes(8, 2, colours, blocks);
-        PillowAnimation pillow;
         ASSERT_TRUE(WriteBytes(path, file));
-        if (!PillowGifFrames(path, pillow))
-            GTEST_SKIP() << "no Python with Pillow";
+        const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
         const std::vector<std::uint8_t> ours = FrameRgba(DecodedFrame(file, 0));
-        ASSERT_EQ(pillow.frames.size(), 1u);
+        ASSERT_EQ(pillow.size(), 1u);
         for (std::size_t i = 3; i < ours.size(); i += 4)
-            EXPECT_EQ(ours[i], pillow.frames[0].at(i)) << "the alpha of pixel " << i / 4;
+            EXPECT_EQ(ours[i], pillow[0].at(i)) << "the alpha of pixel " << i / 4;
     }
 }
 

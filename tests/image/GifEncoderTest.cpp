@@ -130,12 +130,10 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             EXPECT_EQ(notKept, 0u);
             EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(before, 0)), SeenRgba(source)), 0u);
             if (c.pillow) {
-                PillowAnimation pillow;
                 ASSERT_TRUE(WriteBytes(path, file));
-                if (PillowGifFrames(path, pillow)) {
-                    EXPECT_EQ(pillow.frames.size(), tiles.size());
-                    EXPECT_EQ(PixelsApart(pillow.frames.back(), SeenRgba(source)), 0u);
-                }
+                const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
+                EXPECT_TRUE(pillow.empty() || pillow.size() == tiles.size()) << pillow.size();
+                EXPECT_TRUE(pillow.empty() || PixelsApart(pillow.back(), SeenRgba(source)) == 0);
             }
             if (tiles.size() < 2)
                 continue;
@@ -202,9 +200,8 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
         EXPECT_EQ(ReadBytesOf(path), file);
         ASSERT_TRUE(GifU16(file, 6) == c.screenWidth && GifU16(file, 8) == c.screenHeight)
             << "screen " << GifU16(file, 6) << " x " << GifU16(file, 8);
-        PillowAnimation pillow;
-        const bool withPillow = PillowGifFrames(path, pillow);
-        EXPECT_TRUE(!withPillow || pillow.frames.size() == frames.size());
+        const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
+        EXPECT_TRUE(pillow.empty() || pillow.size() == frames.size()) << pillow.size();
         for (int n = 0; n < count; ++n) {
             SCOPED_TRACE("frame " + std::to_string(n));
             const CPixImage& given = c.frames[static_cast<std::size_t>(n)];
@@ -217,8 +214,8 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
             const CPixImage back = DecodedFrame(file, n);
             EXPECT_EQ(back.FrameCount(), count);
             EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), want), 0u);
-            if (withPillow && pillow.frames.size() == frames.size()) {
-                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
+            if (pillow.size() == frames.size()) {
+                EXPECT_EQ(PixelsApart(shown(pillow[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
             }
         }
         if (&c == &cases[0]) {  // one table: the indices as given

@@ -47,14 +47,6 @@ enum class EMoment {
 };
 constexpr int kCloseBoxYes = 0;  // an end by the window's close box and yes, not by a signal
 
-// SIGINT and SIGHUP at their defaults while it lives, as a player's shell starts the game: the
-// test's own launcher may have left them ignored.
-struct DefaultStopSignals {
-    using Handler = void (*)(int);
-    Handler interrupt = std::signal(SIGINT, SIG_DFL), hangup = std::signal(SIGHUP, SIG_DFL);
-    ~DefaultStopSignals() { std::signal(SIGINT, interrupt), std::signal(SIGHUP, hangup); }
-};
-
 class StoryRunTest : public GameRunRoot {
 protected:
     void SetUp() override
@@ -249,7 +241,8 @@ TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
         {true, EMoment::kMedalShown, SIGINT, "hardcore, SIGINT before the rank step"},
     };
     m_frameTime = "0.05";  // what follows a win takes seconds: fewer frames make the same run
-    const DefaultStopSignals signals;
+    std::signal(SIGINT, SIG_DFL);  // as a player's shell starts the game: the test's launcher may ignore them
+    std::signal(SIGHUP, SIG_DFL);
     for (const auto& stop : stops) {
         SCOPED_TRACE(stop.what);
         const PlayerRecord& before = stop.hardcore ? hardcore : story;

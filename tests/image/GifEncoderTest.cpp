@@ -128,12 +128,13 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             }
             EXPECT_EQ(delays, c.delay);
             EXPECT_EQ(notKept, 0u);
-            EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(before, 0)), SeenRgba(source)), 0u);
+            const std::vector<std::uint8_t> seen = SeenRgba(source);
+            EXPECT_EQ(SeenRgba(DecodedFrame(before, 0)), seen);
             if (c.pillow) {
                 ASSERT_TRUE(WriteBytes(path, file));
                 const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
                 EXPECT_TRUE(pillow.empty() || pillow.size() == tiles.size()) << pillow.size();
-                EXPECT_TRUE(pillow.empty() || PixelsApart(pillow.back(), SeenRgba(source)) == 0);
+                EXPECT_TRUE(pillow.empty() || pillow.back() == seen);
             }
             if (tiles.size() < 2)
                 continue;
@@ -142,8 +143,8 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             for (const GifFrameBlocks& tile : tiles)
                 disposed[tile.control] = static_cast<std::uint8_t>((disposed[tile.control] & 0xE3) | 2 << 2);
             for (const std::vector<std::uint8_t>* handMade : {&otherZero, &disposed})
-                EXPECT_GT(PixelsApart(SeenRgba(DecodedFrame(*handMade, 0)), SeenRgba(source)), 0u);
-            EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(otherZero, static_cast<int>(tiles.size()) - 1)), SeenRgba(source)), 0u);
+                EXPECT_NE(SeenRgba(DecodedFrame(*handMade, 0)), seen);
+            EXPECT_EQ(SeenRgba(DecodedFrame(otherZero, static_cast<int>(tiles.size()) - 1)), seen);
         }
     }
 }
@@ -213,9 +214,9 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
             const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(n)];
             const CPixImage back = DecodedFrame(file, n);
             EXPECT_EQ(back.FrameCount(), count);
-            EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), want), 0u);
+            EXPECT_EQ(shown(SeenRgba(back)), want);
             if (pillow.size() == frames.size()) {
-                EXPECT_EQ(PixelsApart(shown(pillow[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
+                EXPECT_EQ(shown(pillow[static_cast<std::size_t>(n)]), want) << "Pillow";
             }
         }
         if (&c == &cases[0]) {  // one table: the indices as given

@@ -112,18 +112,6 @@ inline std::vector<std::uint8_t> SeenRgba(const CPixImage& image)
     return out;
 }
 
-// How many pixels of two pictures in SeenRgba's form differ (all of the larger when their sizes do).
-inline std::size_t PixelsApart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size()) / 4;
-    std::size_t apart = 0;
-    for (std::size_t i = 0; i < a.size(); i += 4)
-        apart += !std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                             b.begin() + static_cast<std::ptrdiff_t>(i));
-    return apart;
-}
-
 // The rectangle of a screen's bytes in SeenRgba's form.
 inline std::vector<std::uint8_t> CropRgba(const std::vector<std::uint8_t>& rgba, int screenWidth, int left, int top, int width,
                                           int height)

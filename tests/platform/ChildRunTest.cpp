@@ -375,11 +375,10 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
     EXPECT_EQ(errno, ECHILD);
 }
 
-// A keeper that may not run (another user's, one others could have changed, a link), refuses (a keeper
-// of another version), ends at once or gives no report (hung, stopped) is counted as missing from
-// then on, with one line on stderr: the program runs all the same, kept by a copy of this process,
-// and a keeper that says nothing goes with what it started once its bound is past. The same keeper
-// where only this user could have written it is used, and says nothing.
+// A keeper that may not run (another user's, one others could have changed, a link), refuses (of
+// another version), ends at once or gives no report (hung, stopped) is counted as missing from then
+// on, with one line on stderr: the program runs all the same, kept by a copy of this process, and a
+// silent keeper goes once its bound is past. Her own keeper is used, and says nothing.
 TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheProgramStillRuns)
 {
     const std::string real = KeeperBeside();
@@ -432,9 +431,8 @@ TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheP
         std::filesystem::remove_all(folder);
     }
 
-    // A keeper stopped while its program runs holds no wait past its bound: the program's end shows
-    // through its pidfd, and a kill goes through that; neither the program nor the keeper is left.
-    // The program ends (or is killed) once its keeper is seen stopped.
+    // A keeper stopped while its program runs holds no wait past its bound: the program's end (or
+    // kill) once the keeper is seen stopped goes through its pidfd; neither of them is left.
     for (const bool keeperProgram : {true, false})
     for (EHostChildSignal host : kHosts) {
         SCOPED_TRACE(std::string(keeperProgram ? "NimbraKeeper stopped, " : "a copy of this process stopped, ") +

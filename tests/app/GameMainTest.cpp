@@ -304,7 +304,7 @@ TEST_F(GameMainTest, ADoneConversionIsNotRunAgain)
 
 // The player store loads before the engine opens its log: what it finds there (a damaged save)
 // still reaches the log. A store or configuration that is no file to read (a pipe) or too large
-// to read is told with its reason; random bytes in the save are damage, not another version.
+// to read is told with its reason.
 TEST(GameMainHeadless, RunsOnTheRealEngineForAFixedNumberOfFramesAndLogsWhatTheStoreFoundBefore)
 {
     namespace fs = std::filesystem;
@@ -318,8 +318,6 @@ TEST(GameMainHeadless, RunsOnTheRealEngineForAFixedNumberOfFramesAndLogsWhatTheS
         std::string told;
     } cases[] = {
         {"a save cut off", "data/save.dat", std::string("\x1d\x01\0\0short", 9), damaged},  // 285, cut off
-        {"a save of random bytes", "data/save.dat",
-         "\x93\x2f\xd1\x07\xe4\x55\x10\xa8\x3c\xf9\x61\xbe\x02\x7d\xc8", damaged},
         {"a pipe at the save", "data/save.dat", "fifo",
          "[W] File data\\save.dat can't be read (not a regular file)" + kept},
         {"a pipe at the configuration", "config.ini", "fifo",

@@ -8,19 +8,9 @@ namespace {
 
 [[gnu::constructor]] void RaiseListedSignals()
 {
-    const char* at = std::getenv("RAISE_AT_LOAD");
-    if (at == nullptr)
-        return;
-    for (;;) {
-        char* end = nullptr;
-        const long number = std::strtol(at, &end, 10);
-        if (end == at)
-            break;
-        std::raise(static_cast<int>(number));
-        if (*end != ',')
-            break;
-        at = end + 1;
-    }
+    char* end = nullptr;
+    for (const char* at = std::getenv("RAISE_AT_LOAD"); at != nullptr; at = *end == ',' ? end + 1 : nullptr)
+        std::raise(static_cast<int>(std::strtol(at, &end, 10)));
     ::unsetenv("RAISE_AT_LOAD");  // for the program's own children
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "platform/dialogs/ZenityProcess.h"
 #include "support/HostChildSignal.h"
 #include "support/OwnXvfb.h"
+#include "support/ScopedEnv.h"
 
 using dialogs_layer::ZenityProcess;
 
@@ -202,30 +202,21 @@ TEST(DesktopDialogs, ProgressWindowGetsItsLinesAndReportsItsCancelButton)
 // real zenity, on a screen of the test's own, shows the consent text with no locale set.
 TEST(DesktopDialogs, DialogsRunInAUtf8LocaleWhateverTheHostHas)
 {
-    const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    struct Case {
-        const char* values[3];  // as names[]; nullptr: unset
-        std::string seen;       // what the dialog gets
+    const struct {
+        const char *lcAll, *lcCtype, *lang;  // nullptr: unset
+        std::string seen;                    // what the dialog gets
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "LC_ALL=C.UTF-8 LANG=unset"},
+        {nullptr, nullptr, "C", "LC_ALL=C.UTF-8 LANG=C"},
+        {"POSIX", nullptr, "C.UTF-8", "LC_ALL=C.UTF-8 LANG=C.UTF-8"},
+        {nullptr, nullptr, "xx_YY.UTF-8", "LC_ALL=C.UTF-8 LANG=xx_YY.UTF-8"},  // not on this system
+        {nullptr, nullptr, "C.UTF-8", "LC_ALL=unset LANG=C.UTF-8"},
+        {nullptr, "C.utf8", "C", "LC_ALL=unset LANG=C"},
     };
-    const Case cases[] = {
-        {{nullptr, nullptr, nullptr}, "LC_ALL=C.UTF-8 LANG=unset"},
-        {{nullptr, nullptr, "C"}, "LC_ALL=C.UTF-8 LANG=C"},
-        {{"POSIX", nullptr, "C.UTF-8"}, "LC_ALL=C.UTF-8 LANG=C.UTF-8"},
-        {{nullptr, nullptr, "xx_YY.UTF-8"}, "LC_ALL=C.UTF-8 LANG=xx_YY.UTF-8"},  // not on this system
-        {{nullptr, nullptr, "C.UTF-8"}, "LC_ALL=unset LANG=C.UTF-8"},
-        {{nullptr, "C.utf8", "C"}, "LC_ALL=unset LANG=C"},
-    };
-    std::vector<std::pair<std::string, std::optional<std::string>>> before;
-    for (const char* name : names)
-        before.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
-    const auto set = [&names](const char* const (&values)[3]) {
-        for (int k = 0; k < 3; ++k)
-            values[k] != nullptr ? setenv(names[k], values[k], 1) : unsetenv(names[k]);
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.seen);
         FakeDesktop desktop("", 1);
-        set(c.values);
+        const ScopedEnv all("LC_ALL", c.lcAll), ctype("LC_CTYPE", c.lcCtype), lang("LANG", c.lang);
         std::string output;
         EXPECT_EQ(ZenityProcess::RunModal({"--info"}, output), 1);
         ZenityProcess window;
@@ -237,18 +228,11 @@ TEST(DesktopDialogs, DialogsRunInAUtf8LocaleWhateverTheHostHas)
     }
 
     const OwnXvfb screen;
-    const bool real = std::system("command -v zenity > /dev/null") == 0 && !screen.Display().empty();
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    if (real) {
-        setenv("DISPLAY", screen.Display().c_str(), 1);
-        set(cases[0].values);
-        std::string output;
-        // Shown, it ends at its time-out (5); refused, at once (255).
-        EXPECT_EQ(ZenityProcess::RunModal({"--info", "--timeout=1", "--text=" + Utf8(DialogTexts::kConsentBody)}, output), 5);
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    for (const auto& [name, value] : before)
-        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    if (!real)
+    if (std::system("command -v zenity > /dev/null") != 0 || screen.Display().empty())
         GTEST_SKIP() << "zenity on a screen of its own was not tried: needs zenity and Xvfb";
+    const ScopedEnv display("DISPLAY", screen.Display().c_str()), all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr),
+        lang("LANG", nullptr);
+    std::string output;
+    // Shown, it ends at its time-out (5); refused, at once (255).
+    EXPECT_EQ(ZenityProcess::RunModal({"--info", "--timeout=1", "--text=" + Utf8(DialogTexts::kConsentBody)}, output), 5);
 }

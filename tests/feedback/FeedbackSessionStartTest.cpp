@@ -8,40 +8,17 @@
 #include <filesystem>
 #include <thread>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "SessionHarness.h"
 #include "feedback/LanguageId.h"
 #include "feedback/SystemReport.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 const std::u16string kBase = SessionRegistry::kBaseKey;
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 }  // namespace
 
@@ -276,21 +253,12 @@ TEST(FeedbackSessionStart, AReportTemporaryLeftByAKilledHostGoesWithTheNextSessi
     const ScopedEnv tempFolder("TMPDIR", temp.c_str());
     const std::string helper = h.Folder().Write("slow-helper", "#!/bin/sh\nsleep 30\n");
     fs::permissions(helper, fs::perms::owner_all);
-    int started[2];
-    ASSERT_EQ(::pipe(started), 0);
     const pid_t host = ::fork();
     if (host == 0) {
         SystemReport report(helper);
         report.Start();
-        (void)!::write(started[1], "s", 1);
-        ::pause();
-        ::_exit(0);
+        ::_exit(0);  // as if killed: nothing is cleaned up
     }
-    char byte = 0;
-    ASSERT_EQ(::read(started[0], &byte, 1), 1);
-    ::close(started[0]);
-    ::close(started[1]);
-    ::kill(host, SIGKILL);
     ::waitpid(host, nullptr, 0);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(temp))
@@ -299,12 +267,7 @@ TEST(FeedbackSessionStart, AReportTemporaryLeftByAKilledHostGoesWithTheNextSessi
     ASSERT_EQ(left[0].rfind("nimbra-report-", 0), 0u);
 
     const std::string dead = "nimbra-report-" + std::to_string(host) + "-";
-    const pid_t alive = ::fork();
-    if (alive == 0) {
-        ::pause();
-        ::_exit(0);
-    }
-    const std::string kept[] = {"nimbra-report-" + std::to_string(alive) + "-Ab12Cd", "nimbra-report-Ab12Cd",
+    const std::string kept[] = {"nimbra-report-" + std::to_string(::getppid()) + "-Ab12Cd", "nimbra-report-Ab12Cd",
                                 dead + "link", dead + "folder"};
     const std::string his = h.Folder().Write("tmp/" + dead + "his", "report");
     for (const std::string& name : {kept[0], kept[1]})
@@ -317,6 +280,4 @@ TEST(FeedbackSessionStart, AReportTemporaryLeftByAKilledHostGoesWithTheNextSessi
     for (const std::string& name : kept)
         EXPECT_TRUE(fs::symlink_status(temp + "/" + name).type() != fs::file_type::not_found) << name;
     EXPECT_EQ(fs::exists(his), root);
-    ::kill(alive, SIGKILL);
-    ::waitpid(alive, nullptr, 0);
 }

@@ -1,8 +1,8 @@
 // ForkAtLock: a copy of this process (fork, no exec) made at the very moment the client library
-// has just taken the lock on its settings, the n-th time it takes one, however it takes it (flock,
-// or a record lock through fcntl). The copy sleeps for its life and ends, as a host's watchdog or
-// worker would. The test program exports these definitions (see CMakeLists.txt), so the library's
-// calls come here first and go on to the C library's. Include it in one test program only.
+// has just taken the lock on its settings (a record lock through fcntl), the n-th time it takes
+// one. The copy sleeps for its life and ends, as a host's watchdog or worker would. The test
+// program exports this fcntl (see CMakeLists.txt), so the library's calls come here first and go
+// on to the C library's. Include it in one test program only.
 #pragma once
 #include <atomic>
 #include <cstdarg>
@@ -10,7 +10,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace fork_at_lock {
@@ -61,15 +60,6 @@ inline bool Exclusive(int cmd, void* arg)
 }
 
 }  // namespace fork_at_lock
-
-extern "C" int flock(int fd, int operation) noexcept
-{
-    const auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
-    const int result = real(fd, operation);
-    if (result == 0 && (operation & LOCK_EX) != 0)
-        fork_at_lock::Taken(fd);
-    return result;
-}
 
 // The third argument is a number or a pointer; passed on as a pointer, as the C library reads it.
 extern "C" int fcntl(int fd, int cmd, ...)

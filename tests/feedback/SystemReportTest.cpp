@@ -1,4 +1,5 @@
 #include "feedback/SystemReport.h"
+#include "FeedbackTestFolder.h"
 #include "support/HostChildSignal.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <sys/wait.h>
@@ -30,28 +30,17 @@ std::u16string Line40()
     return line;
 }
 
-// A throw-away helper program (a shell script) in its own folder.
+// A throw-away helper program (a shell script) in a folder of its own.
 class FakeHelper {
 public:
     explicit FakeHelper(const std::string& body)
     {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("sysreport-test-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-        fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);  // only its user may write it, whatever the umask
-        std::ofstream(Path(), std::ios::binary) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(Path(), fs::perms::owner_all);
+        fs::permissions(m_folder.Write("helper", "#!/bin/sh\n" + body + "\n"), fs::perms::owner_all);
     }
-    ~FakeHelper()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    std::string Path() const { return (m_dir / "helper").string(); }
+    std::string Path() const { return m_folder.File("helper"); }
 
 private:
-    fs::path m_dir;
+    FeedbackTestFolder m_folder;
 };
 
 }  // namespace
@@ -97,14 +86,14 @@ TEST(SystemReport, HelperOutputIsAppendedAndTheFileIsRemoved)
 TEST(SystemReport, AMissingHelperOrOneOthersCouldHaveWrittenIsNotRunNorWaitedFor)
 {
     const struct {
-        const char* make;   // in the helper's folder
-        const char* error;  // as the report gives it
-        const char* said;   // in the line on stderr, or nullptr: none
+        const char* make;       // in the helper's folder
+        const char16_t* error;  // as the report gives it
+        const char* said;       // in the line on stderr, or nullptr: none
     } cases[] = {
-        {"rm helper", "0x80070002", nullptr},
-        {"chown 65534 helper", "0x8007000D", "helper: it belongs to "},
-        {"chmod 757 helper", "0x8007000D", "helper: others may write it; it is not run, and no machine report is sent"},
-        {"chmod 1777 .", "0x8007000D", "others may write folder "},
+        {"rm helper", u"0x80070002", nullptr},
+        {"chown 65534 helper", u"0x8007000D", "helper: it belongs to "},
+        {"chmod 757 helper", u"0x8007000D", "helper: others may write it; it is not run, and no machine report is sent"},
+        {"chmod 1777 .", u"0x8007000D", "others may write folder "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.make);
@@ -121,8 +110,7 @@ TEST(SystemReport, AMissingHelperOrOneOthersCouldHaveWrittenIsNotRunNorWaitedFor
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find(c.said == nullptr ? "[W]" : c.said) != std::string::npos, c.said != nullptr) << said;
-        const std::string error = c.error;
-        EXPECT_EQ(report.Text(), kHead + u"CreateProcess failure, hresult = " + std::u16string(error.begin(), error.end()) + u"\r\n");
+        EXPECT_EQ(report.Text(), kHead + u"CreateProcess failure, hresult = " + c.error + u"\r\n");
         EXPECT_FALSE(fs::exists(helper.Path() + ".ran"));
     }
 }

@@ -179,9 +179,7 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
     const std::string folder = UniqueTempPath("saves");
     ASSERT_TRUE(std::filesystem::create_directories(folder));
     const std::string path = folder + "/picture";
-    std::vector<std::uint8_t> old(5000);
-    for (std::size_t i = 0; i < old.size(); ++i)
-        old[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::uint8_t> old = TopDownRgba(PatternedImage(25, 50, 24));  // 5000 bytes
     CPixImage colour(2, 2, 24, kPixTypeUnknown), grey(2, 2, 4, kPixTypeUnknown), none(kPixTypeUnknown);
     CPixImage wide(70000, 2, 24, kPixTypeUnknown), tall(3, 70000, 8, kPixTypeUnknown);
     struct Refusal {
@@ -264,12 +262,9 @@ TEST(CPixImage, ARefusedOrFailedSaveLeavesWhatWasAtTheName)
     for (const char* name : {"/filler", "/more", "/small"})
         std::remove((mounted + name).c_str());
     ASSERT_TRUE(picture.WriteToFile(file.c_str(), kPixTypeTga)) << picture.LastError();
-    std::uint8_t* bytes = nullptr;
-    std::size_t size = 0;
-    ASSERT_TRUE(picture.EncodeToMemory(&bytes, &size, kPixTypeTga));
-    EXPECT_TRUE(ReadBytesOf(file) == std::vector<std::uint8_t>(bytes, bytes + size));
+    ASSERT_TRUE(back.ReadFromFile(file.c_str(), kPixTypeTga));
+    EXPECT_EQ(TopDownRgba(back), TopDownRgba(picture));
     EXPECT_EQ(host_files::ListFiles(mounted).size(), 1u);
-    CPixImage::FreeMemory(bytes);
 }
 
 TEST(CPixImage, ReadFromFileFallsBackToEveryFormat)

@@ -194,28 +194,22 @@ TEST(GifDecoder, AnIndexPastTheTableIsClearOnlyWhereItIsTheTransparentIndex)
     }
     // Any other index past the table is drawn as Pillow draws it, opaque, though the frame's
     // depth cannot hold it.
-    const std::string python = PythonWithPillow();
-    if (python.empty())
+    if (PythonWithPillow().empty())
         GTEST_SKIP() << "no Python with Pillow";
+    const std::string path = UniqueTempPath("past_table.gif");
     const std::vector<std::uint8_t> past = {0, 1, 2, 3, 5, 7, 19, 16, 17, 21, 33, 64, 129, 200, 254, 255};
     for (const auto& [colours, transparent] : {std::pair{2, 1}, {2, 0}, {16, 5}, {4, 3}}) {
         SCOPED_TRACE("index " + std::to_string(transparent) + " of " + std::to_string(colours));
         std::vector<std::uint8_t> blocks = {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(transparent), 0};
         const std::vector<std::uint8_t> image = PlainImage(0, 0, 8, 2, 8, past);
         blocks.insert(blocks.end(), image.begin(), image.end());
-        const std::string path = UniqueTempPath("past_table.gif");
-        ASSERT_TRUE(WriteBytes(path, GifBytes(8, 2, colours, blocks)));
-        const std::vector<std::uint8_t> rgba = FrameRgba(DecodedFrame(ReadBytesOf(path), 0));
-        std::vector<std::uint8_t> alpha;
-        for (std::size_t i = 3; i < rgba.size(); i += 4)
-            alpha.push_back(rgba[i]);
-        ASSERT_TRUE(WriteBytes(path + ".alpha", alpha));
-        const std::string command = python + " -c \"import sys; from PIL import Image; "
-                                    "a = Image.open(sys.argv[1]).convert('RGBA').tobytes()[3::4]; "
-                                    "sys.exit(0 if a == open(sys.argv[2], 'rb').read() else 1)\" " + path + " " + path + ".alpha";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::remove(path.c_str());
-        std::remove((path + ".alpha").c_str());
+        const std::vector<std::uint8_t> file = GifBytes(8, 2, colours, blocks);
+        ASSERT_TRUE(WriteBytes(path, file));
+        const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
+        const std::vector<std::uint8_t> ours = FrameRgba(DecodedFrame(file, 0));
+        ASSERT_EQ(pillow.size(), 1u);
+        for (std::size_t i = 3; i < ours.size(); i += 4)
+            EXPECT_EQ(ours[i], pillow[0].at(i)) << "the alpha of pixel " << i / 4;
     }
 }
 

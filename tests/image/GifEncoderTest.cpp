@@ -18,13 +18,10 @@ namespace {
 CPixImage TurnedColours(int width, int height, int turn)
 {
     CPixImage image = Pattern(width, height, 24);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            PixQuad c = image.PixelColor(x, y, false);
-            c.red = static_cast<std::uint8_t>(c.red + turn);
-            c.blue = static_cast<std::uint8_t>(c.blue ^ turn);
-            image.SetPixelColor(x, y, c);
-        }
+    for (int i = 0; i < width * height; ++i) {
+        PixQuad c = image.PixelColor(i % width, i / width, false);
+        c.red = static_cast<std::uint8_t>(c.red + turn), c.blue = static_cast<std::uint8_t>(c.blue ^ turn);
+        image.SetPixelColor(i % width, i / width, c);
     }
     return image;
 }
@@ -69,15 +66,13 @@ TEST(GifEncoder, LzwSubBlocksHoldAtMost254Bytes)
 
 TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
 {
-    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF):
-    // the same colours, and with a transparent colour the same pixels transparent. Some with the
-    // frame delay a picture read from an animation keeps, one column of two tiles (a wipe's grid),
-    // and one written by a codec with a comment that has just read a frame disposed of to the
-    // background. The delay is the last tile's alone and no tile is disposed of, so a viewer that
-    // plays the tiles shows the whole picture at once (Pillow at the last tile). The file as the
-    // library wrote it before (every tile with the delay, disposal 0) reads the same; with the
-    // index-0 colour of a tile changed, or every tile disposed of, it is read as an animation
-    // (frame 0 is one tile), as other readers read it.
+    // Narrow and short (one column or row of tiles), odd sizes and one tile (an ordinary GIF): the
+    // same colours, and the same pixels transparent. Some with a frame delay, one column of two
+    // tiles (a wipe's grid), one written by a codec that has just read a frame disposed of. Only the
+    // last tile waits and none is disposed of, so a viewer shows the whole picture at once (Pillow
+    // at the last tile). As written before (every tile with the delay, disposal 0) it reads the
+    // same; with a tile's index-0 colour changed or every tile disposed of, it reads as an
+    // animation (frame 0 is one tile), as other readers read it.
     struct Case {
         int width, height;
         std::uint32_t delay = 0;
@@ -133,14 +128,13 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             }
             EXPECT_EQ(delays, c.delay);
             EXPECT_EQ(notKept, 0u);
-            EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(before, 0)), SeenRgba(source)), 0u);
+            const std::vector<std::uint8_t> seen = SeenRgba(source);
+            EXPECT_EQ(SeenRgba(DecodedFrame(before, 0)), seen);
             if (c.pillow) {
-                PillowAnimation pillow;
                 ASSERT_TRUE(WriteBytes(path, file));
-                if (PillowGifFrames(path, pillow)) {
-                    EXPECT_EQ(pillow.frames.size(), tiles.size());
-                    EXPECT_EQ(PixelsApart(pillow.frames.back(), SeenRgba(source)), 0u);
-                }
+                const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
+                EXPECT_TRUE(pillow.empty() || pillow.size() == tiles.size()) << pillow.size();
+                EXPECT_TRUE(pillow.empty() || pillow.back() == seen);
             }
             if (tiles.size() < 2)
                 continue;
@@ -149,11 +143,10 @@ TEST(GifEncoder, TrueColourPictureRoundTripsThroughTiles)
             for (const GifFrameBlocks& tile : tiles)
                 disposed[tile.control] = static_cast<std::uint8_t>((disposed[tile.control] & 0xE3) | 2 << 2);
             for (const std::vector<std::uint8_t>* handMade : {&otherZero, &disposed})
-                EXPECT_GT(PixelsApart(SeenRgba(DecodedFrame(*handMade, 0)), SeenRgba(source)), 0u);
-            EXPECT_EQ(PixelsApart(SeenRgba(DecodedFrame(otherZero, static_cast<int>(tiles.size()) - 1)), SeenRgba(source)), 0u);
+                EXPECT_NE(SeenRgba(DecodedFrame(*handMade, 0)), seen);
+            EXPECT_EQ(SeenRgba(DecodedFrame(otherZero, static_cast<int>(tiles.size()) - 1)), seen);
         }
     }
-    std::remove(path.c_str());
 }
 
 TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
@@ -208,13 +201,10 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
         EXPECT_TRUE(c.frames[0].EncodeFramesToHandle(handle, frames.data(), count, kPixTypeGif));
         std::fclose(handle);
         EXPECT_EQ(ReadBytesOf(path), file);
-        if (GifU16(file, 6) != c.screenWidth || GifU16(file, 8) != c.screenHeight) {
-            ADD_FAILURE() << "screen " << GifU16(file, 6) << " x " << GifU16(file, 8);
-            continue;
-        }
-        PillowAnimation pillow;
-        const bool withPillow = PillowGifFrames(path, pillow);
-        EXPECT_TRUE(!withPillow || pillow.frames.size() == frames.size());
+        ASSERT_TRUE(GifU16(file, 6) == c.screenWidth && GifU16(file, 8) == c.screenHeight)
+            << "screen " << GifU16(file, 6) << " x " << GifU16(file, 8);
+        const std::vector<std::vector<std::uint8_t>> pillow = PillowGifFrames(path);
+        EXPECT_TRUE(pillow.empty() || pillow.size() == frames.size()) << pillow.size();
         for (int n = 0; n < count; ++n) {
             SCOPED_TRACE("frame " + std::to_string(n));
             const CPixImage& given = c.frames[static_cast<std::size_t>(n)];
@@ -226,16 +216,15 @@ TEST(GifEncoder, AnimationShowsEveryFrameAsGiven)
             const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(n)];
             const CPixImage back = DecodedFrame(file, n);
             EXPECT_EQ(back.FrameCount(), count);
-            EXPECT_EQ(PixelsApart(shown(SeenRgba(back)), want), 0u);
-            if (withPillow && pillow.frames.size() == frames.size()) {
-                EXPECT_EQ(PixelsApart(shown(pillow.frames[static_cast<std::size_t>(n)]), want), 0u) << "Pillow";
+            EXPECT_EQ(shown(SeenRgba(back)), want);
+            if (pillow.size() == frames.size()) {
+                EXPECT_EQ(shown(pillow[static_cast<std::size_t>(n)]), want) << "Pillow";
             }
         }
-        if (&c == &cases[0]) {
-            EXPECT_EQ(TopDownIndices(DecodedFrame(file, 1)), TopDownIndices(c.frames[1]));  // one table: the indices as given
+        if (&c == &cases[0]) {  // one table: the indices as given
+            EXPECT_EQ(TopDownIndices(DecodedFrame(file, 1)), TopDownIndices(c.frames[1]));
         }
     }
-    std::remove(path.c_str());
 
     // Refused before the first byte: a null picture after the first, one without pixels, a side or
     // an offset past what the file's 16 bits hold; and another format.

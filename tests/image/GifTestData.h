@@ -58,10 +58,9 @@ inline CPixImage Pattern(int width, int height, int bpp)
 }
 
 // Where a frame of a GIF file lies: the flags byte of the graphic control record before it (its
-// delay in the two bytes after), its local table (0 for none) and its rectangle.
+// delay in the two bytes after) and its local table (0 for none).
 struct GifFrameBlocks {
     std::size_t control = 0, table = 0;
-    int left = 0, top = 0, width = 0, height = 0;
 };
 
 inline int GifU16(const std::vector<std::uint8_t>& file, std::size_t at)
@@ -88,19 +87,12 @@ inline std::vector<GifFrameBlocks> GifFramesOf(const std::vector<std::uint8_t>& 
         }
         if (file[at] != 0x2C)
             break;
-        GifFrameBlocks f;
-        f.control = control;
-        control = 0;
-        f.left = GifU16(file, at + 1);
-        f.top = GifU16(file, at + 3);
-        f.width = GifU16(file, at + 5);
-        f.height = GifU16(file, at + 7);
         const int flags = file[at + 9];
         at += 10;
-        f.table = (flags & 0x80) != 0 ? at : 0;
+        frames.push_back({control, (flags & 0x80) != 0 ? at : 0});
+        control = 0;
         at += tableBytes(flags) + 1;  // and the minimum code size
         skipSubBlocks(at);
-        frames.push_back(f);
     }
     return frames;
 }
@@ -120,18 +112,6 @@ inline std::vector<std::uint8_t> SeenRgba(const CPixImage& image)
     return out;
 }
 
-// How many pixels of two pictures in SeenRgba's form differ (all of the larger when their sizes do).
-inline std::size_t PixelsApart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size()) / 4;
-    std::size_t apart = 0;
-    for (std::size_t i = 0; i < a.size(); i += 4)
-        apart += !std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                             b.begin() + static_cast<std::ptrdiff_t>(i));
-    return apart;
-}
-
 // The rectangle of a screen's bytes in SeenRgba's form.
 inline std::vector<std::uint8_t> CropRgba(const std::vector<std::uint8_t>& rgba, int screenWidth, int left, int top, int width,
                                           int height)
@@ -144,38 +124,26 @@ inline std::vector<std::uint8_t> CropRgba(const std::vector<std::uint8_t>& rgba,
     return out;
 }
 
-// Every frame of a GIF file as Pillow shows it, in SeenRgba's form; false without Pillow.
-struct PillowAnimation {
-    int width = 0, height = 0;
-    std::vector<std::vector<std::uint8_t>> frames;
-};
-
-inline bool PillowGifFrames(const std::string& path, PillowAnimation& out)
+// Every frame of a GIF file as Pillow shows it, in SeenRgba's form; none without Pillow.
+inline std::vector<std::vector<std::uint8_t>> PillowGifFrames(const std::string& path)
 {
     static const std::string python = PythonWithPillow();
-    if (python.empty())
-        return false;
     const std::string command = python + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                "out = open(sys.argv[1] + '.frames', 'wb'); "
-                                "[(im.seek(i), out.write(im.convert('RGBA').tobytes())) for i in range(im.n_frames)]; "
-                                "print(im.size[0], im.size[1])\" " + path;
-    std::FILE* pillow = popen(command.c_str(), "r");
-    if (pillow == nullptr)
-        return false;
-    const bool sized = std::fscanf(pillow, "%d %d", &out.width, &out.height) == 2;
-    if (pclose(pillow) != 0 || !sized || out.width <= 0 || out.height <= 0)
-        return false;
+                                "out = open(sys.argv[2], 'wb'); "
+                                "[(im.seek(i), out.write(im.convert('RGBA').tobytes())) for i in range(im.n_frames)]\" " +
+                                path + " " + path + ".frames";
+    std::vector<std::vector<std::uint8_t>> frames;
+    const std::vector<std::uint8_t> file = ReadBytesOf(path);  // Pillow's size is the file's screen
+    const std::size_t frameBytes = 4 * static_cast<std::size_t>(std::max(0, GifU16(file, 6) * GifU16(file, 8)));
+    if (python.empty() || frameBytes == 0 || std::system(command.c_str()) != 0)
+        return frames;
     const std::vector<std::uint8_t> bytes = ReadBytesOf(path + ".frames");
-    std::remove((path + ".frames").c_str());
-    const std::size_t frameBytes = 4 * static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
-    out.frames.clear();
     for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-        out.frames.emplace_back(from, from + static_cast<std::ptrdiff_t>(frameBytes));
+        frames.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + frameBytes));
         for (std::size_t i = 0; i < frameBytes; i += 4) {
-            if (out.frames.back()[i + 3] == 0)
-                std::fill_n(out.frames.back().begin() + static_cast<std::ptrdiff_t>(i), 3, 0);
+            if (frames.back()[i + 3] == 0)
+                std::fill_n(frames.back().begin() + static_cast<std::ptrdiff_t>(i), 3, 0);
         }
     }
-    return true;
+    return frames;
 }

@@ -60,7 +60,7 @@ std::string ReadLine(CChildProcess& p)
     return p.ReadPipe(line, sizeof line - 1) > 0 ? line : "";
 }
 
-// Waits a moment for a process to be gone (or stopped: 'T').
+// Waits a moment for a process to be gone ('Z', reaped or not) or stopped ('T').
 bool Reaches(pid_t pid, char state)
 {
     const auto end = In(ClockAllowance(milliseconds(2000)));
@@ -311,9 +311,7 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         {
             CChildProcess orphaned;
             ASSERT_TRUE(orphaned.Start("sh", {"-c", "echo $$; exec sleep 60"}, CChildProcess::EPipe::kFromOutput));
-            char pidLine[32] = {};
-            ASSERT_GT(::read(orphaned.Pipe(), pidLine, sizeof pidLine - 1), 0);
-            const pid_t program = std::atoi(pidLine);
+            const pid_t program = std::atoi(ReadLine(orphaned).c_str());
             ProcessFacts facts;
             ASSERT_TRUE(ReadProcessFacts(program, facts));
             ::kill(facts.parent, SIGKILL);
@@ -322,10 +320,7 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
             EXPECT_EQ(ReadLine(orphaned), "");
             EXPECT_LT(std::chrono::steady_clock::now() - killed, ClockAllowance(milliseconds(2000)));
             EXPECT_EQ(orphaned.WaitForEnd(In(ClockAllowance(milliseconds(2000)))), CChildProcess::EWait::kEnded);
-            const auto end = In(ClockAllowance(milliseconds(1000)));
-            while (!ProcessGone(program) && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(milliseconds(10));
-            EXPECT_TRUE(ProcessGone(program)) << "the program outlived its keeper";
+            EXPECT_TRUE(Reaches(program, 'Z')) << "the program outlived its keeper";
             ::kill(program, SIGKILL);
         }
 
@@ -334,10 +329,9 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
         SCOPED_TRACE(setup + ": detached");
         CChildProcess detached;
         ASSERT_TRUE(detached.Start("sh", {"-c", "echo $$; exec sleep 60"}, CChildProcess::EPipe::kFromOutput));
-        char pidLine[32] = {};
-        ASSERT_GT(::read(detached.Pipe(), pidLine, sizeof pidLine - 1), 0);
+        const pid_t left = std::atoi(ReadLine(detached).c_str());
+        ASSERT_GT(left, 0);
         detached.Detach();
-        const pid_t left = std::atoi(pidLine);
         EXPECT_EQ(::kill(left, 0), 0) << "the detached program was ended";
         errno = 0;
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the keeper of a detached program is left a child of this process";
@@ -381,11 +375,10 @@ TEST(ChildRunTest, ProgramsRunAndEndWithTheirCodeAndAreKilledWithTheirGroupWhate
     EXPECT_EQ(errno, ECHILD);
 }
 
-// A keeper that may not run (another user's, one others could have changed, a link), refuses (a keeper
-// of another version), ends at once or gives no report (hung, stopped) is counted as missing from
-// then on, with one line on stderr: the program runs all the same, kept by a copy of this process,
-// and a keeper that says nothing goes with what it started once its bound is past. The same keeper
-// where only this user could have written it is used, and says nothing.
+// A keeper that may not run (another user's, one others could have changed, a link), refuses (of
+// another version), ends at once or gives no report (hung, stopped) is counted as missing from then
+// on, with one line on stderr: the program runs all the same, kept by a copy of this process, and a
+// silent keeper goes once its bound is past. Her own keeper is used, and says nothing.
 TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheProgramStillRuns)
 {
     const std::string real = KeeperBeside();
@@ -438,9 +431,8 @@ TEST(ChildRunTest, AKeeperThatMayNotRunRefusesEndsOrHangsIsCountedMissingAndTheP
         std::filesystem::remove_all(folder);
     }
 
-    // A keeper stopped while its program runs holds no wait past its bound: the program's end shows
-    // through its pidfd, and a kill goes through that; neither the program nor the keeper is left.
-    // The program ends (or is killed) once its keeper is seen stopped.
+    // A keeper stopped while its program runs holds no wait past its bound: the program's end (or
+    // kill) once the keeper is seen stopped goes through its pidfd; neither of them is left.
     for (const bool keeperProgram : {true, false})
     for (EHostChildSignal host : kHosts) {
         SCOPED_TRACE(std::string(keeperProgram ? "NimbraKeeper stopped, " : "a copy of this process stopped, ") +

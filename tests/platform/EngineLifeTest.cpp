@@ -1,6 +1,7 @@
 // The engine's life: references, start-up options, the headless loop, the log and randomness.
 #include "platform/FileSystem.h"
 #include "support/HeadlessEngine.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,21 +17,6 @@ std::string ReadHostFile(const std::string& path)
     all << in.rdbuf();
     return all.str();
 }
-
-// Sets an environment variable (null: removes it) for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name), m_bHad(std::getenv(name) != nullptr)
-    {
-        m_old = m_bHad ? std::getenv(name) : "";
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_bHad ? setenv(m_name.c_str(), m_old.c_str(), 1) : unsetenv(m_name.c_str()); }
-
-private:
-    std::string m_name, m_old;
-    bool m_bHad;
-};
 
 class EngineLife : public ::testing::Test {
 protected:

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
 #include <string>
 
@@ -37,15 +36,6 @@ bool IsGreen(std::uint32_t argb)
     return (argb >> 8 & 0xFF) > 120 && (argb >> 16 & 0xFF) < 110;
 }
 
-class StoryRunTest : public GameRunRoot {
-protected:
-    void SetUp() override
-    {
-        GameRunRoot::SetUp();
-        RegisterGameScreens();  // as the program does before it starts
-    }
-};
-
 // The moments after which a won level's record is at stake, in the order the game reaches them.
 enum class EMoment {
     kPointsScored,  // the level's points are in, its last card is still to go
@@ -55,181 +45,131 @@ enum class EMoment {
     kMedalShown,    // the medal is stored, the rank step is still to come
     kNewTrophy,     // through the result's and the new rank's OK to "New trophy!"
 };
-enum class EEnd { kSigterm, kSigint, kSighup, kCloseBoxYes };
+constexpr int kCloseBoxYes = 0;  // an end by the window's close box and yes, not by a signal
 
-// The stop signals at their defaults while it lives, as a player's shell starts the game: the
-// test's own launcher may have left SIGINT or SIGHUP ignored.
-class DefaultStopSignals {
-public:
-    DefaultStopSignals()
+class StoryRunTest : public GameRunRoot {
+protected:
+    void SetUp() override
     {
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            m_previous[i] = std::signal(kSignals[i], SIG_DFL);
+        GameRunRoot::SetUp();
+        RegisterGameScreens();  // as the program does before it starts
     }
-    ~DefaultStopSignals()
-    {
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            std::signal(kSignals[i], m_previous[i]);
-    }
-    DefaultStopSignals(const DefaultStopSignals&) = delete;
-    DefaultStopSignals& operator=(const DefaultStopSignals&) = delete;
 
-private:
-    static constexpr std::array<int, 2> kSignals{SIGINT, SIGHUP};
-    std::array<void (*)(int), 2> m_previous{};
-};
+    // The player's hand during one run, and the end of the game at the moment asked for. It sees
+    // the run at the start of every frame and acts through queued mouse and keys: the map's Play,
+    // 500 points and the win by the cheat keys at the table, OK in the result's chain.
+    class Hand {
+    public:
+        Hand(EMoment moment, int end) : m_moment(moment), m_end(end) {}
+        static void OnFrame(int frame, void* hand) { static_cast<Hand*>(hand)->Frame(frame); }
 
-// The player's hand during one run, and the end of the game at the moment asked for. It sees
-// the run from inside, at the start of every frame, and acts through queued mouse and keys: the
-// map's Play, 500 points and the win by the cheat keys at the table, OK in the result's chain.
-class Hand {
-public:
-    Hand(EMoment moment, EEnd end) : m_moment(moment), m_end(end) {}
-    static void OnFrame(int frame, void* hand) { static_cast<Hand*>(hand)->Frame(frame); }
+        int stopFrame = 0;  // the frame the game was told to end in, 0 while not
+        int lastFrame = 0;
 
-    int stopFrame = 0;  // the frame the game was told to end in, 0 while not
-    int lastFrame = 0;
+    private:
+        static constexpr int kPoints = 500, kCascadeFrames = 10, kEnter = 13, kEnd = 35, kNumpadPlus = 107;
 
-private:
-    static constexpr int kPoints = 500, kCascadeFrames = 10;
-
-    void Frame(int frame)
-    {
-        lastFrame = frame;
-        CScreenBase* screen = g_pScreenManager != nullptr ? g_pScreenManager->GetCurrent() : nullptr;
-        if (screen == nullptr || g_pScreenManager->GetPhase() != CScreenManager::kIdle)
-            return;
-        if (stopFrame != 0) {
-            AnswerTheQuestion(*screen);
-            return;
+        void Frame(int frame)
+        {
+            lastFrame = frame;
+            CScreenBase* screen = g_pScreenManager != nullptr ? g_pScreenManager->GetCurrent() : nullptr;
+            if (screen == nullptr || g_pScreenManager->GetPhase() != CScreenManager::kIdle)
+                return;
+            if (stopFrame != 0)
+                AnswerTheQuestion(*screen);
+            else if (dynamic_cast<CMenuScreen*>(screen) != nullptr && !m_bLeftMenu)
+                m_bLeftMenu = EngineQueueInput(Type(1, "BRISKORN") + Click(30, kStorySign));  // the cheat keys
+            else if (auto* map = dynamic_cast<CStoryScreen2*>(screen))
+                PlayFromTheMap(*map);
+            else if (auto* game = dynamic_cast<CGameProcess*>(screen))
+                PlayTheLevel(*game, frame);
         }
-        if (dynamic_cast<CMenuScreen*>(screen) != nullptr && !m_bLeftMenu)
-            m_bLeftMenu = EngineQueueInput(CheatCode() + "30 move 190 240\n31 down 1\n32 up 1\n");  // Story
-        else if (auto* map = dynamic_cast<CStoryScreen2*>(screen))
-            PlayFromTheMap(*map);
-        else if (auto* game = dynamic_cast<CGameProcess*>(screen))
-            PlayTheLevel(*game, frame);
-    }
 
-    void PlayFromTheMap(const CStoryScreen2& map)
-    {
-        if (!map.IsBuilt() || m_bPlayed)
-            return;
-        if (!m_bHurried && EngineQueueInput("1 move 300 30\n2 down 1\n3 up 1\n"))  // the sea: the journey hurries
-            m_bHurried = true;
-        if (!map.IsTransitionRunning() && map.GetIntroTimer() <= 0.0f &&
-            EngineQueueInput("1 move 676 460\n3 down 1\n4 up 1\n"))
-            m_bPlayed = true;
-    }
-
-    void PlayTheLevel(CGameProcess& game, int frame)
-    {
-        CInterface& ui = *game.GetInterface();
-        CCardTable& table = *ui.GetTable();
-        if (table.IsWon() && m_nWonFrame == 0)
-            m_nWonFrame = frame;
-        if (Reached(game, frame)) {
-            Stop(frame);
-            return;
+        void PlayFromTheMap(const CStoryScreen2& map)
+        {
+            if (!map.IsBuilt() || m_bPlayed)
+                return;
+            if (!m_bHurried && EngineQueueInput(Click(1, {300, 30})))  // the sea: the journey hurries
+                m_bHurried = true;
+            if (!map.IsTransitionRunning() && map.GetIntroTimer() <= 0.0f && EngineQueueInput(Click(1, kPlay)))
+                m_bPlayed = true;
         }
-        const bool dealt = table.CountCards() > 0 && !ui.IsDealing() && !table.IsFlying() && ui.GetPanelState() == 0;
-        if (dealt && m_nStep == 0 && EngineQueueInput(PointKeys()))
-            m_nStep = 1;
-        if (m_nStep == 1 && table.GetScoreKeeper()->GetLevelPoints() >= kPoints &&
-            EngineQueueInput("1 keydown 35\n2 keyup 35\n"))  // End wins
-            m_nStep = 2;
-        PressOkThroughTheResults(game);
-    }
 
-    static std::string CheatCode()
-    {
-        std::string keys;
-        int frame = 1;
-        for (char c : std::string("BRISKORN")) {
-            keys += std::to_string(frame) + " keydown " + std::to_string(c) + "\n" + std::to_string(frame + 1) +
-                    " keyup " + std::to_string(c) + "\n";
-            frame += 3;
+        void PlayTheLevel(CGameProcess& game, int frame)
+        {
+            CInterface& ui = *game.GetInterface();
+            CCardTable& table = *ui.GetTable();
+            if (table.IsWon() && m_nWonFrame == 0)
+                m_nWonFrame = frame;
+            if (Reached(game, frame)) {
+                stopFrame = frame;
+                if (m_end == kCloseBoxYes)
+                    (void)ExitFunc();  // the exit question comes
+                else
+                    std::raise(m_end);
+                return;
+            }
+            std::string points;  // 100 each
+            for (int i = 0; i < kPoints / 100; ++i)
+                points += Key(1 + 3 * i, kNumpadPlus);
+            const bool dealt = table.CountCards() > 0 && !ui.IsDealing() && !table.IsFlying() && ui.GetPanelState() == 0;
+            if (dealt && m_nStep == 0 && EngineQueueInput(points))
+                m_nStep = 1;
+            if (m_nStep == 1 && table.GetScoreKeeper()->GetLevelPoints() >= kPoints && EngineQueueInput(Key(1, kEnd)))
+                m_nStep = 2;  // End wins
+            PressOkThroughTheResults(game);
         }
-        return keys;
-    }
 
-    static std::string PointKeys()  // numpad +: 100 points each
-    {
-        std::string keys;
-        for (int i = 0; i < kPoints / 100; ++i)
-            keys += std::to_string(1 + 3 * i) + " keydown 107\n" + std::to_string(2 + 3 * i) + " keyup 107\n";
-        return keys;
-    }
-
-    bool Reached(CGameProcess& game, int frame) const
-    {
-        const CCardTable& table = *game.GetInterface()->GetTable();
-        const auto* result = dynamic_cast<const CLevelStatistic2*>(game.GetChild());
-        const int phase = result != nullptr ? result->GetCount().GetPhase() : -1;
-        switch (m_moment) {
-        case EMoment::kPointsScored:
-            return m_nStep == 1 && table.GetScoreKeeper()->GetLevelPoints() >= kPoints;
-        case EMoment::kWon:
-            return m_nWonFrame != 0;
-        case EMoment::kCascade:
-            return m_nWonFrame != 0 && frame - m_nWonFrame >= kCascadeFrames && result == nullptr;
-        case EMoment::kCounting:
-            return phase == 3 && result->GetCount().IsCounting();
-        case EMoment::kMedalShown:
-            return phase == 11;  // before the rank step
-        case EMoment::kNewTrophy:
-            return dynamic_cast<const CNewTrophy*>(game.GetChild()) != nullptr;
+        bool Reached(CGameProcess& game, int frame) const
+        {
+            const CCardTable& table = *game.GetInterface()->GetTable();
+            const auto* result = dynamic_cast<const CLevelStatistic2*>(game.GetChild());
+            const int phase = result != nullptr ? result->GetCount().GetPhase() : -1;
+            switch (m_moment) {
+            case EMoment::kPointsScored:
+                return m_nStep == 1 && table.GetScoreKeeper()->GetLevelPoints() >= kPoints;
+            case EMoment::kWon:
+                return m_nWonFrame != 0;
+            case EMoment::kCascade:
+                return m_nWonFrame != 0 && frame - m_nWonFrame >= kCascadeFrames && result == nullptr;
+            case EMoment::kCounting:
+                return phase == 3 && result->GetCount().IsCounting();
+            case EMoment::kMedalShown:
+                return phase == 11;  // before the rank step
+            case EMoment::kNewTrophy:
+                return dynamic_cast<const CNewTrophy*>(game.GetChild()) != nullptr;
+            }
+            return false;
         }
-        return false;
-    }
 
-    void PressOkThroughTheResults(CGameProcess& game)
-    {
-        if (m_moment != EMoment::kNewTrophy || m_nOkFrame + 20 > lastFrame)
-            return;
-        const auto* result = dynamic_cast<const CLevelStatistic2*>(game.GetChild());
-        const auto* rank = dynamic_cast<const CNewRank*>(game.GetChild());
-        const bool waits =
-            (result != nullptr && result->GetCount().GetPhase() == 13) || (rank != nullptr && !rank->IsSliding());
-        if (waits && EngineQueueInput("1 keydown 13\n2 keyup 13\n"))
-            m_nOkFrame = lastFrame;
-    }
-
-    void Stop(int frame)
-    {
-        stopFrame = frame;
-        switch (m_end) {
-        case EEnd::kSigterm:
-            std::raise(SIGTERM);
-            break;
-        case EEnd::kSigint:
-            std::raise(SIGINT);
-            break;
-        case EEnd::kSighup:
-            std::raise(SIGHUP);
-            break;
-        case EEnd::kCloseBoxYes:
-            (void)ExitFunc();  // the window's close box: the exit question comes
-            break;
+        void PressOkThroughTheResults(CGameProcess& game)
+        {
+            if (m_moment != EMoment::kNewTrophy || m_nOkFrame + 20 > lastFrame)
+                return;
+            const auto* result = dynamic_cast<const CLevelStatistic2*>(game.GetChild());
+            const auto* rank = dynamic_cast<const CNewRank*>(game.GetChild());
+            const bool waits =
+                (result != nullptr && result->GetCount().GetPhase() == 13) || (rank != nullptr && !rank->IsSliding());
+            if (waits && EngineQueueInput(Key(1, kEnter)))
+                m_nOkFrame = lastFrame;
         }
-    }
 
-    // Yes to the exit question, once it stands.
-    void AnswerTheQuestion(CScreenBase& screen)
-    {
-        for (CScreenBase* s = &screen; s != nullptr && !m_bAnswered; s = s->GetChild()) {
-            auto* question = dynamic_cast<CDialogConfirmation*>(s);
-            if (question != nullptr && !question->IsSliding() && EngineQueueInput("1 keydown 13\n2 keyup 13\n"))
-                m_bAnswered = true;
+        // Yes to the exit question, once it stands.
+        void AnswerTheQuestion(CScreenBase& screen)
+        {
+            for (CScreenBase* s = &screen; s != nullptr && !m_bAnswered; s = s->GetChild()) {
+                auto* question = dynamic_cast<CDialogConfirmation*>(s);
+                if (question != nullptr && !question->IsSliding() && EngineQueueInput(Key(1, kEnter)))
+                    m_bAnswered = true;
+            }
         }
-    }
 
-    EMoment m_moment;
-    EEnd m_end;
-    bool m_bLeftMenu = false, m_bHurried = false, m_bPlayed = false, m_bAnswered = false;
-    int m_nStep = 0;  // 1 once the points are asked for, 2 once the win is
-    int m_nWonFrame = 0;
-    int m_nOkFrame = 0;
+        EMoment m_moment;
+        int m_end;  // the signal, or kCloseBoxYes
+        bool m_bLeftMenu = false, m_bHurried = false, m_bPlayed = false, m_bAnswered = false;
+        int m_nStep = 0;  // 1 once the points are asked for, 2 once the win is
+        int m_nWonFrame = 0, m_nOkFrame = 0;
+    };
 };
 
 }  // namespace
@@ -258,10 +198,9 @@ TEST_F(StoryRunTest, MenuToTheMapsFirstVisitIntoTheFirstLevelAndBackToTheMap)
 
 // A level won and the game ended at every moment of what follows, by a stop signal or by the
 // window's close box and yes: the next start finds the won level whole, as the result's own OK
-// would have left it (medal, golds in a row, rank, total, one high-score row, the trophy it
-// made due), and an end before the win finds the state before the level (the points played
-// stay in the total, as when she leaves the table). A story level that raises the rank and
-// makes three golds in a row, and a hardcore level that moves the rank bar.
+// would have left it (medal, golds in a row, rank, total, one high-score row, the trophy it made
+// due); an end before the win finds the state before the level, the points played in the total.
+// A story level that raises the rank and makes three golds in a row, a hardcore one that moves it.
 TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
 {
     PlayerRecord story;
@@ -288,21 +227,22 @@ TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
     const struct {
         bool hardcore;
         EMoment moment;
-        EEnd end;
+        int end;
         const char* what;
     } stops[] = {
-        {false, EMoment::kPointsScored, EEnd::kSigterm, "story, SIGTERM before the last card"},
-        {false, EMoment::kWon, EEnd::kSigint, "story, SIGINT as the cards fly"},
-        {false, EMoment::kCascade, EEnd::kCloseBoxYes, "story, the close box's yes as the cards fly"},
-        {false, EMoment::kCounting, EEnd::kSigterm, "story, SIGTERM in the count"},
-        {false, EMoment::kMedalShown, EEnd::kCloseBoxYes, "story, the close box's yes before the rank step"},
-        {false, EMoment::kNewTrophy, EEnd::kSighup, "story, SIGHUP on \"New trophy!\""},
-        {true, EMoment::kCascade, EEnd::kSigterm, "hardcore, SIGTERM as the cards fly"},
-        {true, EMoment::kCounting, EEnd::kCloseBoxYes, "hardcore, the close box's yes in the count"},
-        {true, EMoment::kMedalShown, EEnd::kSigint, "hardcore, SIGINT before the rank step"},
+        {false, EMoment::kPointsScored, SIGTERM, "story, SIGTERM before the last card"},
+        {false, EMoment::kWon, SIGINT, "story, SIGINT as the cards fly"},
+        {false, EMoment::kCascade, kCloseBoxYes, "story, the close box's yes as the cards fly"},
+        {false, EMoment::kCounting, SIGTERM, "story, SIGTERM in the count"},
+        {false, EMoment::kMedalShown, kCloseBoxYes, "story, the close box's yes before the rank step"},
+        {false, EMoment::kNewTrophy, SIGHUP, "story, SIGHUP on \"New trophy!\""},
+        {true, EMoment::kCascade, SIGTERM, "hardcore, SIGTERM as the cards fly"},
+        {true, EMoment::kCounting, kCloseBoxYes, "hardcore, the close box's yes in the count"},
+        {true, EMoment::kMedalShown, SIGINT, "hardcore, SIGINT before the rank step"},
     };
     m_frameTime = "0.05";  // what follows a win takes seconds: fewer frames make the same run
-    const DefaultStopSignals signals;
+    std::signal(SIGINT, SIG_DFL);  // as a player's shell starts the game: the test's launcher may ignore them
+    std::signal(SIGHUP, SIG_DFL);
     for (const auto& stop : stops) {
         SCOPED_TRACE(stop.what);
         const PlayerRecord& before = stop.hardcore ? hardcore : story;
@@ -320,7 +260,7 @@ TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
         EngineSetFrameHook(nullptr, nullptr);
         ASSERT_EQ(code, 0);
         ASSERT_NE(hand.stopFrame, 0) << "the moment came";
-        EXPECT_LT(hand.lastFrame - hand.stopFrame, stop.end == EEnd::kCloseBoxYes ? 120 : 1) << "the stop ended it";
+        EXPECT_LT(hand.lastFrame - hand.stopFrame, stop.end == kCloseBoxYes ? 120 : 1) << "the stop ended it";
 
         fs_layer::SetRootFolder(m_root);
         const PlayerRecord saved = CProfileStore().m_current;
@@ -328,24 +268,18 @@ TEST_F(StoryRunTest, AWonLevelIsKeptWholeWhateverMomentTheGameEnds)
         int rows = 0;
         for (int row = 0; row < 10; ++row)
             rows += std::string(scores.GetName(0, row)) == "ANNA" ? 1 : 0;
+        const bool won = stop.moment != EMoment::kPointsScored;
         EXPECT_EQ(saved.m_nStoryScore, 1500);
-        const int level = stop.hardcore ? saved.m_hardcoreLevels[0] : saved.m_storyLevels[0];
-        if (stop.moment == EMoment::kPointsScored) {
-            EXPECT_EQ(level, kLevelOpen);
-            EXPECT_EQ(saved.m_nRank, before.m_nRank);
-            EXPECT_EQ(saved.m_nRankProgress, before.m_nRankProgress);
-            EXPECT_EQ(saved.m_nConsecutiveGolds, before.m_nConsecutiveGolds);
-            EXPECT_EQ(rows, 0);
-            continue;
+        EXPECT_EQ(stop.hardcore ? saved.m_hardcoreLevels[0] : saved.m_storyLevels[0], won ? kLevelGold : kLevelOpen);
+        EXPECT_EQ(saved.m_nConsecutiveGolds, before.m_nConsecutiveGolds + (won ? 1 : 0));
+        EXPECT_EQ(saved.m_nRank, won ? 1 : before.m_nRank);
+        EXPECT_EQ(saved.m_nRankProgress, !won ? before.m_nRankProgress : stop.hardcore ? 80 : 0) << "the rank step";
+        EXPECT_EQ(saved.m_trophyEarned[4], won && !stop.hardcore ? 1 : 0) << "three golds in a row";
+        EXPECT_EQ(rows, won ? 1 : 0);
+        if (won) {
+            EXPECT_EQ(scores.GetScore(0, 0), 1500);
+            EXPECT_EQ(scores.GetRank(0, 0), 1) << "the row has the rank the step gave";
         }
-        EXPECT_EQ(level, kLevelGold);
-        EXPECT_EQ(saved.m_nConsecutiveGolds, before.m_nConsecutiveGolds + 1);
-        EXPECT_EQ(saved.m_nRank, 1);
-        EXPECT_EQ(saved.m_nRankProgress, stop.hardcore ? 80 : 0) << "the rank step";
-        EXPECT_EQ(rows, 1);
-        EXPECT_EQ(scores.GetScore(0, 0), 1500);
-        EXPECT_EQ(scores.GetRank(0, 0), 1) << "the row has the rank the step gave";
-        EXPECT_EQ(saved.m_trophyEarned[4], stop.hardcore ? 0 : 1) << "three golds in a row";
     }
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }

@@ -182,7 +182,7 @@ TEST_F(TableJourneysTest, EscapeSendsAHeldCardHomeBeforeTheMenuAndStopsATutorial
     script += "1091 keyup 27\n" + Click(1110, kMenuLearn) + Shot(1240, "escape_lesson");
     for (int frame = 1020; frame <= 1100; frame += 10)
         script += Shot(frame, "escape_held_" + std::to_string(frame));
-    script += "1245 move " + std::to_string(kLessonOk.x) + " " + std::to_string(kLessonOk.y) + "\n";
+    script += MoveTo(1245, kLessonOk);
     script += Key(1255, 27) + Shot(1270, "escape_lesson_gone") + Shot(1545, "escape_own_deal");
     ASSERT_EQ(Run(1555, script), 0);
     EXPECT_TRUE(Shows("escape_held", kHeldCard, kCardFace)) << "the eight rides with the cursor";

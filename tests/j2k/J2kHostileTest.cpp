@@ -363,8 +363,11 @@ TEST(J2kHostile, APictureDecodedInAChildComesBackWholeWhateverTheHostDoesWithSig
             EXPECT_EQ(other, 0u);
         }
         J2K_Close(image);
-        // The child ended of itself: nothing signalled it.
-        EXPECT_EQ(g_nReapedChildren > 0, host == EHostChildSignal::kReaped);
+        // The child ended of itself: nothing signalled it. A host that reaps every child may find
+        // it already reaped by the library.
+        if (host != EHostChildSignal::kReaped) {
+            EXPECT_EQ(g_nReapedChildren, 0);
+        }
         for (int i = 0; i < g_nReapedChildren; ++i) {
             const int status = g_reapedChildren[i].status;
             EXPECT_TRUE(WIFEXITED(status)) << "a child ended on signal " << WTERMSIG(status);

@@ -141,6 +141,7 @@ TEST(ChildRunTest, EachWayTheWorkEndsComesBackWhateverTheHostDoesWithSigchld)
     };
     for (EHostChildSignal host : kHosts) {
         const CHostChildSignal hostSignal(host);
+        std::sig_atomic_t reapedBefore = 0;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(HostChildSignalName(host)) + ": " + c.what);
             ChildLimits limits;
@@ -157,18 +158,24 @@ TEST(ChildRunTest, EachWayTheWorkEndsComesBackWhateverTheHostDoesWithSigchld)
                 EXPECT_GT(ending.cpu, c.cpu - milliseconds(50));
                 EXPECT_LT(ending.cpu, 2 * c.cpu + milliseconds(100));
             }
-            // The signal that ended it is known unless the host took the child's status.
-            EXPECT_EQ(ending.signal, host == EHostChildSignal::kDefault ? c.signal : 0);
             EXPECT_EQ(ending.pastWallLimit, std::string(c.what) == "hang");
             EXPECT_FALSE(ending.outOfMemory);
-            int status = 0;
-            for (int i = 0; i < 200 && host == EHostChildSignal::kReaped && !CHostChildSignal::ReapedStatus(*pid, status); ++i)
-                std::this_thread::sleep_for(milliseconds(10));
-            if (host != EHostChildSignal::kReaped)
-                continue;
-            ASSERT_TRUE(CHostChildSignal::ReapedStatus(*pid, status));
-            EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal);
-            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 0, c.exitCode);
+            // The signal that ended it is known unless the host took the child's status. A host that
+            // reaps every child may find this one already reaped by the library (its poll may wake
+            // before the SIGCHLD is sent); what the host reaped shows that no other signal came.
+            int signal = ending.signal;
+            if (host == EHostChildSignal::kReaped && g_nReapedChildren > reapedBefore) {
+                ASSERT_EQ(g_nReapedChildren, reapedBefore + 1);  // this child, the only one
+                const ReapedChild reaped = g_reapedChildren[reapedBefore];
+                reapedBefore = g_nReapedChildren;
+                if (*pid != 0) {  // its work may not have begun before a loaded machine reached the limit
+                    EXPECT_EQ(reaped.pid, *pid);
+                }
+                EXPECT_EQ(ending.signal, 0);
+                signal = WIFSIGNALED(reaped.status) ? WTERMSIG(reaped.status) : 0;
+                EXPECT_EQ(WIFEXITED(reaped.status) ? WEXITSTATUS(reaped.status) : 0, c.exitCode);
+            }
+            EXPECT_EQ(signal, host == EHostChildSignal::kIgnored ? 0 : c.signal);
         }
     }
     EXPECT_EQ(touched, 0);  // the child's changes stay in the child

@@ -38,11 +38,18 @@ inline std::chrono::milliseconds StopWallLimit()
     return ClockAllowance(std::chrono::milliseconds(1000));
 }
 
-// A whole file's bytes; empty when it can't be read.
+// A whole file's bytes; what was read before an error, or empty when it can't be read. Read with
+// the C library: a stream throws when a process's /proc file goes while it is read (ESRCH).
 inline std::string ReadText(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char block[65536];
+        for (std::size_t n = 0; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            text.append(block, n);
+        std::fclose(file);
+    }
+    return text;
 }
 
 // Processor time (user and system) the process has used so far, with that of the children it

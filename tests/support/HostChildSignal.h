@@ -56,18 +56,6 @@ public:
     CHostChildSignal(const CHostChildSignal&) = delete;
     CHostChildSignal& operator=(const CHostChildSignal&) = delete;
 
-    // The status the handler reaped for `pid`; false when it reaped none for it.
-    static bool ReapedStatus(pid_t pid, int& status)
-    {
-        for (int i = 0; i < g_nReapedChildren; ++i) {
-            if (g_reapedChildren[i].pid == pid) {
-                status = g_reapedChildren[i].status;
-                return true;
-            }
-        }
-        return false;
-    }
-
 private:
     struct sigaction m_previous = {};
 };

@@ -6,6 +6,7 @@
 #include "progress/CProfileStore.h"
 #include "support/FileFaults.h"
 #include "support/GameProcess.h"
+#include "support/ProcessTree.h"
 #include "support/ReadmeBlock.h"
 
 #include <gtest/gtest.h>
@@ -50,38 +51,6 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
             files[relative.string()] = ReadText(entry.path());
     }
     return files;
-}
-
-// A process's state letter (and parent) from /proc/PID/stat; '\0' when it is gone.
-char StateOf(const std::string& pid, long* parent = nullptr)
-{
-    const std::string stat = ReadText("/proc/" + pid + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');  // the name may hold spaces and brackets
-    char state = '\0';
-    long ppid = 0;
-    if (nameEnd == std::string::npos || std::sscanf(stat.c_str() + nameEnd + 1, " %c %ld", &state, &ppid) != 2)
-        return '\0';
-    if (parent != nullptr)
-        *parent = ppid;
-    return state;
-}
-
-bool IsRunning(pid_t pid)
-{
-    const char state = StateOf(std::to_string(pid));
-    return state != '\0' && state != 'Z';  // a zombie has ended; nobody may reap it here
-}
-
-std::vector<pid_t> ChildrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        long ppid = 0;
-        if (pid.find_first_not_of("0123456789") == std::string::npos && StateOf(pid, &ppid) != '\0' && ppid == parent)
-            children.push_back(static_cast<pid_t>(std::stol(pid)));
-    }
-    return children;
 }
 
 std::string ProgramOf(pid_t pid)
@@ -588,7 +557,7 @@ TEST_F(GameProcessTest, AGameStoppedDuringItsScriptCompileLeavesTheFolderFreeAnd
         const auto compiling = [&] {
             for (const pid_t child : ChildrenOf(game.Pid())) {
                 const std::string program = ProgramOf(child);
-                if (program == ProgramOf(game.Pid()) && ProcCpuTime(child, false) >= milliseconds(50) && IsRunning(child))
+                if (program == ProgramOf(game.Pid()) && ProcCpuTime(child, false) >= milliseconds(50) && !ProcessGone(child))
                     return (compile = child) > 0;
                 others += program + " ";
             }
@@ -618,9 +587,9 @@ TEST_F(GameProcessTest, AGameStoppedDuringItsScriptCompileLeavesTheFolderFreeAnd
         // A second while each processor has one task to run, longer on a busy machine: a compile
         // left running would take a second of its own work at least.
         const auto until = std::chrono::steady_clock::now() + StopWallLimit();
-        while (IsRunning(compile) && std::chrono::steady_clock::now() < until)
+        while (!ProcessGone(compile) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(milliseconds(5));
-        EXPECT_FALSE(IsRunning(compile)) << "the compile ends with the game";
+        EXPECT_TRUE(ProcessGone(compile)) << "the compile ends with the game";
     }
     RemoveOutputs({"stopped"});
 }
